@@ -1,0 +1,16 @@
+include(GoogleTest)
+
+# Tests live beside the code they test, in each folder's tests/ subfolder. Their
+# executables go to build/tests so that build/bin holds only what an installation holds.
+set(LPT_TEST_OUTPUT_DIR "${PROJECT_BINARY_DIR}/tests")
+
+# lpt_add_gtest(NAME SOURCES... LIBRARIES...): a GoogleTest executable registered with CTest.
+function(lpt_add_gtest name)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBRARIES")
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBRARIES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${LPT_TEST_OUTPUT_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+endfunction()
+
+

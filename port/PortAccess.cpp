@@ -1,0 +1,84 @@
+#include "PortAccess.h"
+
+#include <dlfcn.h>
+#include <system_error>
+#include <utility>
+
+std::filesystem::path PortAccess::installedLibrary()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        throw PortAccessError("Cannot locate the port library: the program's own path is "
+                              "unknown (/proc/self/exe: " +
+                              error.message() + "). Is /proc mounted?");
+    }
+    return (exe.parent_path() / ".." / "lib" / "lpt-test" / "libinpout32.so").lexically_normal();
+}
+
+PortAccess::PortAccess(std::filesystem::path library) : m_library(std::move(library)) {}
+
+void* PortAccess::load()
+{
+    if (m_handle != nullptr) {
+        return m_handle;
+    }
+    // An absolute path: the loader opens exactly this file and searches nowhere else.
+    const std::filesystem::path path = std::filesystem::absolute(m_library);
+    dlerror();
+    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (m_handle == nullptr) {
+        const char* why = dlerror();
+        throw PortAccessError("Cannot load the port library " + path.string() + ": " +
+                              (why != nullptr ? why : "unknown loader error") +
+                              ". Reinstall the program so that its port library is in place.");
+    }
+    // The fault report is optional: a library with only the two port entries is taken at its
+    // word, as a plain port-I/O library is.
+    m_fault = reinterpret_cast<decltype(m_fault)>(dlsym(m_handle, "PortIoFault"));
+    return m_handle;
+}
+
+void* PortAccess::bind(const char* entry)
+{
+    void* handle = load();
+    dlerror();
+    void* symbol = dlsym(handle, entry);
+    if (symbol == nullptr) {
+        const char* why = dlerror();
+        throw PortAccessError(std::string("The port library ") + m_library.string() +
+                              " has no entry " + entry + ": " +
+                              (why != nullptr ? why : "symbol is null") +
+                              ". Reinstall the program so that its own port library is in place.");
+    }
+    return symbol;
+}
+
+void PortAccess::checkFault() const
+{
+    if (m_fault == nullptr) {
+        return;
+    }
+    if (const char* fault = m_fault(); fault != nullptr) {
+        throw PortAccessError(fault);
+    }
+}
+
+void PortAccess::Out32(std::int16_t port, std::int16_t value)
+{
+    if (m_out32 == nullptr) {
+        m_out32 = reinterpret_cast<decltype(m_out32)>(bind("Out32"));
+    }
+    m_out32(port, value);
+    checkFault();
+}
+
+std::int16_t PortAccess::Inp32(std::int16_t port)
+{
+    if (m_inp32 == nullptr) {
+        m_inp32 = reinterpret_cast<decltype(m_inp32)>(bind("Inp32"));
+    }
+    const std::int16_t value = m_inp32(port);
+    checkFault();
+    return value;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <portio/portio.h>
+#include <stdexcept>
+#include <string>
+
+// A port call that could not be carried out: the port library could not be loaded, lacks an
+// entry, or reported that the register was not reached. The message says which, and why.
+class PortAccessError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The program's only way to the hardware. Loads the port library at the first port call,
+// binds each entry at its own first call and keeps it for the rest of the run.
+class PortAccess {
+public:
+    // The parallel port under test.
+    static constexpr std::int16_t DataRegister = 888;    // 0x378
+    static constexpr std::int16_t StatusRegister = 889;  // 0x379
+    static constexpr std::int16_t ControlRegister = 890; // 0x37A
+
+    // Whole control-register values written to select the data lines' direction.
+    static constexpr std::int16_t TransmitMode = 0;
+    static constexpr std::int16_t ReceiveMode = 32; // bit 5: data lines are inputs
+
+    // The library installed with the running program: ../lib/lpt-test/libinpout32.so from the
+    // executable's own directory, never a search path or the working directory.
+    static std::filesystem::path installedLibrary();
+
+    explicit PortAccess(std::filesystem::path library = installedLibrary());
+    PortAccess(const PortAccess&) = delete;
+    PortAccess& operator=(const PortAccess&) = delete;
+    // The library stays loaded until the program ends, so nothing is released here.
+    ~PortAccess() = default;
+
+    void Out32(std::int16_t port, std::int16_t value);
+    std::int16_t Inp32(std::int16_t port);
+
+    const std::filesystem::path& library() const { return m_library; }
+
+private:
+    void* load();
+    void* bind(const char* entry);
+    void checkFault() const;
+
+    std::filesystem::path m_library;
+    void* m_handle = nullptr;
+    decltype(&::Out32) m_out32 = nullptr;
+    decltype(&::Inp32) m_inp32 = nullptr;
+    decltype(&::PortIoFault) m_fault = nullptr;
+};

@@ -1,0 +1,75 @@
+// A stand-in port library for tests: records every call and answers reads from a table.
+// Besides the three port entries it exports a few controls that tests reach through dlsym
+// on the same, already loaded library.
+#include <map>
+#include <portio/portio.h>
+#include <string>
+
+#define RECORDING_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::string g_log;
+std::map<int, int16_t> g_inputs;
+std::string g_fault;
+bool g_faulting = false;
+int g_callsLeft = -1; // calls that still go through before the fault; -1: no fault set
+
+void count()
+{
+    g_faulting = g_callsLeft == 0;
+    if (g_callsLeft > 0) {
+        --g_callsLeft;
+    }
+}
+
+} // namespace
+
+RECORDING_EXPORT void Out32(int16_t address, int16_t value)
+{
+    count();
+    g_log += "out " + std::to_string(address) + " " + std::to_string(value) + "\n";
+}
+
+RECORDING_EXPORT int16_t Inp32(int16_t address)
+{
+    count();
+    const auto found = g_inputs.find(address);
+    const int16_t value = found != g_inputs.end() ? found->second : int16_t{0};
+    g_log += "in " + std::to_string(address) + " " + std::to_string(value) + "\n";
+    return value;
+}
+
+RECORDING_EXPORT const char* PortIoFault(void)
+{
+    return g_faulting ? g_fault.c_str() : nullptr;
+}
+
+// Every call so far, one line each: "out PORT VALUE" or "in PORT VALUE".
+RECORDING_EXPORT const char* RecordingLog(void)
+{
+    return g_log.c_str();
+}
+
+// Forgets the calls, the inputs and the fault.
+RECORDING_EXPORT void RecordingReset(void)
+{
+    g_log.clear();
+    g_inputs.clear();
+    g_fault.clear();
+    g_faulting = false;
+    g_callsLeft = -1;
+}
+
+// What Inp32 gives for address from now on (0 until set).
+RECORDING_EXPORT void RecordingSetInput(int16_t address, int16_t value)
+{
+    g_inputs[address] = value;
+}
+
+// After `calls` more calls have gone through, every call reports message as its fault.
+RECORDING_EXPORT void RecordingFailAfter(int calls, const char* message)
+{
+    g_fault = message;
+    g_callsLeft = calls;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class PortAccess;
+
+// The test operations behind the window's controls. Each takes a field text, converts it,
+// makes its fixed port calls and gives the text to show. It keeps no state: the port's
+// registers and the window's fields hold it all.
+//
+// A text that does not convert raises ConversionError before any port call; a port call that
+// fails raises PortAccessError at that call.
+class PortTester {
+public:
+    explicit PortTester(PortAccess& port) : m_port(port) {}
+
+    // Control register := TransmitMode (the data lines drive outwards).
+    void ApplyTransmit();
+    // Control register := ReceiveMode (the data lines are read from outside).
+    void ApplyReceive();
+    // Writes the data register, reads it back, and gives the value read as text.
+    std::string WriteDataReadBack(std::string_view text);
+    // Writes the whole control register; nothing is read back.
+    void WriteControl(std::string_view text);
+    // Reads the status register and gives the value as text.
+    std::string ReadStatus();
+
+private:
+    PortAccess& m_port;
+};
