@@ -1,0 +1,39 @@
+# Shared by the set-up scripts: installs what is missing, then runs the rest as the user who
+# asked (under sudo, the user behind it), so that the build tree stays theirs.
+# shellcheck shell=bash
+
+project_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir="$project_dir/build"
+
+install_missing_packages() {
+    local wanted missing=()
+    mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' "$project_dir/scripts/packages.txt")
+    for package in "${wanted[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Run this command as root or with sudo so that it can install them." >&2
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Runs a command as the user behind sudo, or as ourselves when not under sudo.
+as_user() {
+    if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
+        sudo -u "$SUDO_USER" --preserve-env=DISPLAY,XAUTHORITY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR,PORTIO_BACKEND,PORTIO_DEVICE,PORTIO_TRACE -- "$@"
+    else
+        "$@"
+    fi
+}
+
+build_project() {
+    as_user cmake -S "$project_dir" -B "$build_dir" -G Ninja -DLPT_WERROR=ON
+    as_user cmake --build "$build_dir" --parallel
+}
