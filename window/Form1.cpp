@@ -1,0 +1,98 @@
+#include "Form1.h"
+
+#include "FailureReporter.h"
+#include "FieldText.h"
+#include "PortAccess.h"
+#include "PortTester.h"
+#include "TextConversion.h"
+#include "ui_Form1.h"
+
+#include <QPoint>
+
+namespace {
+
+// Where the window first appears: its client area 3990 by 3735 twips from the screen's corner.
+constexpr QPoint FirstPlace{266, 249};
+
+// A fixed border with a title, a system menu and a close button; no minimise or maximise.
+constexpr Qt::WindowFlags Border = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+void keepToolTip(QLineEdit& field, QString (*tip)(const QString&))
+{
+    field.setToolTip(tip(field.text()));
+    QObject::connect(&field, &QLineEdit::textChanged, &field,
+                     [&field, tip](const QString& text) { field.setToolTip(tip(text)); });
+}
+
+} // namespace
+
+Form1::Form1(PortTester& tester, FailureReporter& reporter, QWidget* parent)
+    : QWidget(parent, Border), m_ui(std::make_unique<Ui::Form1>()), m_tester(tester),
+      m_reporter(reporter)
+{
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    setGeometry(QRect(FirstPlace, size()));
+
+    // Tab enters the option group at the selected option. Once either option has had the focus
+    // the group keeps this up by itself; until then both would take it.
+    m_ui->Option1->setFocusPolicy(Qt::ClickFocus);
+
+    keepToolTip(*m_ui->Text1, FieldToolTip);
+    keepToolTip(*m_ui->Text2, FieldToolTip);
+    keepToolTip(*m_ui->Text3, StatusFieldToolTip);
+
+    // "clicked" is what a click means here: the mouse, Space on the focused control, and an
+    // arrow key that moves the selection inside the option group all emit it.
+    connect(m_ui->Option1, &QRadioButton::clicked, this,
+            [this] { perform(*m_ui->Frame1, [this] { m_tester.ApplyReceive(); }); });
+    connect(m_ui->Option2, &QRadioButton::clicked, this,
+            [this] { perform(*m_ui->Frame1, [this] { m_tester.ApplyTransmit(); }); });
+    connect(m_ui->Command3, &QPushButton::clicked, this, [this] {
+        perform(*m_ui->Frame1, [this] {
+            showText(*m_ui->Text1, m_tester.WriteDataReadBack(textOf(*m_ui->Text1)));
+        });
+    });
+    connect(m_ui->Command4, &QPushButton::clicked, this, [this] {
+        perform(*m_ui->Frame2, [this] { m_tester.WriteControl(textOf(*m_ui->Text2)); });
+    });
+    connect(m_ui->Command5, &QPushButton::clicked, this, [this] {
+        perform(*m_ui->Frame3, [this] { showText(*m_ui->Text3, m_tester.ReadStatus()); });
+    });
+    connect(m_ui->Command2, &QPushButton::clicked, this, &QWidget::close);
+
+    m_ui->Command2->setFocus();
+}
+
+Form1::~Form1() = default;
+
+bool Form1::load()
+{
+    return perform(*m_ui->Frame2, [this] { m_tester.ApplyTransmit(); });
+}
+
+bool Form1::perform(const QGroupBox& panel, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ConversionError& error) {
+        m_reporter.conversionFailed(this,
+                                    ConversionFailureMessage(ShownCaption(panel.title()),
+                                                             QString::fromStdString(error.text())));
+    } catch (const PortAccessError& error) {
+        m_reporter.portFailed(this, QString::fromUtf8(error.what()));
+        return false;
+    }
+    return true;
+}
+
+std::string Form1::textOf(const QLineEdit& field)
+{
+    return field.text().toStdString();
+}
+
+void Form1::showText(QLineEdit& field, const std::string& text)
+{
+    field.setText(QString::fromStdString(text));
+}

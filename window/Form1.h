@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class FailureReporter;
+class PortTester;
+class QGroupBox;
+class QLineEdit;
+
+namespace Ui {
+class Form1;
+}
+
+// The test window: one panel per register of the port and an exit button. It wires each
+// handled event to its operation and each text an operation gives back to its field; the
+// operations do the converting and the port calls.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    Form1(PortTester& tester, FailureReporter& reporter, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The window's load step, to run once before it is first shown: puts the port in transmit
+    // mode. False when that failed; the failure has been reported and the window must not show.
+    bool load();
+
+private:
+    // Runs one event's action; a failure goes to the reporter. `panel` names the register in
+    // the report when a field's text does not convert. False after a port failure.
+    bool perform(const QGroupBox& panel, const std::function<void()>& action);
+
+    static std::string textOf(const QLineEdit& field);
+    static void showText(QLineEdit& field, const std::string& text);
+
+    std::unique_ptr<Ui::Form1> m_ui; // set in the constructor, where Ui::Form1 is complete
+    PortTester& m_tester;
+    FailureReporter& m_reporter;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "FailureReporter.h"
+
+// The program's own reporting: a port failure shows a critical message box, writes the same
+// text to standard error and ends the event loop with PortFailureStatus; a conversion failure
+// shows a warning box and the program goes on.
+class MessageBoxReporter final : public FailureReporter {
+public:
+    void portFailed(QWidget* window, const QString& message) override;
+    void conversionFailed(QWidget* window, const QString& message) override;
+};

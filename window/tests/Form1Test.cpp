@@ -1,0 +1,457 @@
+#include "Form1.h"
+
+#include "PortAccess.h"
+#include "PortTester.h"
+#include "RecordingPortControl.h"
+#include "RecordingReporter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+// Form1 on the recording port library, its failures kept by a RecordingReporter.
+struct Rig {
+    explicit Rig(const char* library = LPT_RECORDING_PORT) : port(library) {}
+
+    template <typename Widget = QWidget> Widget& child(const QString& name)
+    {
+        auto* widget = form.findChild<Widget*>(name);
+        if (widget == nullptr) {
+            throw std::runtime_error("Form1 has no " + name.toStdString());
+        }
+        return *widget;
+    }
+    QLineEdit& field(const QString& name) { return child<QLineEdit>(name); }
+    QRadioButton& option(const QString& name) { return child<QRadioButton>(name); }
+
+    // Loaded and shown as the program does, with the keyboard focus in the window.
+    bool start()
+    {
+        if (!form.load()) {
+            return false;
+        }
+        form.show();
+        QApplication::setActiveWindow(&form);
+        return QTest::qWaitForWindowActive(&form);
+    }
+
+    PortAccess port;
+    PortTester tester{port};
+    RecordingReporter reporter{};
+    Form1 form{tester, reporter};
+};
+
+QString log()
+{
+    return QString::fromStdString(recording::log());
+}
+
+// Where a click lands on a control: on a radio button's indicator, elsewhere in the middle.
+QPoint clickPoint(const QWidget& widget)
+{
+    if (qobject_cast<const QRadioButton*>(&widget) != nullptr) {
+        return {8, widget.height() / 2};
+    }
+    return widget.rect().center();
+}
+
+QString caption(const QWidget& widget)
+{
+    if (const auto* frame = qobject_cast<const QGroupBox*>(&widget)) {
+        return frame->title();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+        return button->text();
+    }
+    return qobject_cast<const QLineEdit*>(&widget)->text();
+}
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void init() { recording::reset(); }
+
+    void controlsMatchTheTable_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("twips");
+
+        QTest::newRow("Frame3") << QByteArray("QGroupBox") << "Form1"
+                                << "&&h379" << QRect(6480, 240, 2055, 1575);
+        QTest::newRow("Command5") << QByteArray("QPushButton") << "Frame3"
+                                  << "Принять" << QRect(480, 840, 1095, 375);
+        QTest::newRow("Text3") << QByteArray("QLineEdit") << "Frame3"
+                               << "255" << QRect(480, 480, 1095, 285);
+        QTest::newRow("Frame2") << QByteArray("QGroupBox") << "Form1"
+                                << "&&h37a" << QRect(4200, 240, 2055, 1575);
+        QTest::newRow("Command4") << QByteArray("QPushButton") << "Frame2"
+                                  << "Отправить" << QRect(480, 840, 1095, 375);
+        QTest::newRow("Text2") << QByteArray("QLineEdit") << "Frame2"
+                               << "255" << QRect(480, 480, 1095, 285);
+        QTest::newRow("Frame1") << QByteArray("QGroupBox") << "Form1"
+                                << "&&h378" << QRect(360, 240, 3615, 1575);
+        QTest::newRow("Command3") << QByteArray("QPushButton") << "Frame1"
+                                  << "OK" << QRect(1920, 840, 1095, 375);
+        QTest::newRow("Text1") << QByteArray("QLineEdit") << "Frame1"
+                               << "255" << QRect(1920, 480, 1095, 285);
+        QTest::newRow("Option2") << QByteArray("QRadioButton") << "Frame1"
+                                 << "Передача" << QRect(480, 840, 1215, 255);
+        QTest::newRow("Option1") << QByteArray("QRadioButton") << "Frame1"
+                                 << "Прием" << QRect(480, 480, 1215, 375);
+        QTest::newRow("Command2") << QByteArray("QPushButton") << "Form1"
+                                  << "Выход" << QRect(7200, 2040, 1335, 375);
+    }
+    void controlsMatchTheTable()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, container);
+        QFETCH(QString, caption);
+        QFETCH(QRect, twips);
+
+        Rig rig;
+        const QWidget& control = rig.child(QTest::currentDataTag());
+        QCOMPARE(QByteArray(control.metaObject()->className()), kind);
+        QCOMPARE(control.parentWidget()->objectName(), container);
+        QCOMPARE(::caption(control), caption);
+        QVERIFY2(QKeySequence::mnemonic(caption).isEmpty(), "a caption defines an access key");
+        QCOMPARE(control.geometry(),
+                 QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+        QVERIFY(!control.font().resolveMask());
+        if (const auto* field = qobject_cast<const QLineEdit*>(&control)) {
+            QCOMPARE(field->maxLength(), 3);
+            QCOMPARE(field->alignment(), Qt::AlignCenter);
+        }
+    }
+
+    void windowIsFixedWithoutMinimiseOrMaximise()
+    {
+        Rig rig;
+        QCOMPARE(rig.form.objectName(), "Form1");
+        QCOMPARE(rig.form.windowTitle(), "LPT test \"Zilvo\"");
+        QCOMPARE(rig.form.windowTitle().size(), 16);
+        QVERIFY(rig.form.isWindow());
+        QCOMPARE(rig.form.windowFlags() &
+                     (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+                 Qt::WindowFlags());
+        QVERIFY(rig.form.windowFlags().testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(rig.form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(rig.form.minimumSize(), QSize(592, 175));
+        QCOMPARE(rig.form.maximumSize(), QSize(592, 175));
+        QVERIFY(rig.start());
+        QCOMPARE(rig.form.geometry(), QRect(266, 249, 592, 175));
+        rig.form.resize(800, 400);
+        QCOMPARE(rig.form.size(), QSize(592, 175));
+
+        // The panels and the exit button stacked as stored, each frame's contents inside it.
+        QStringList stacked;
+        for (const QWidget* widget : rig.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            stacked << widget->objectName();
+        }
+        QCOMPARE(stacked, (QStringList{"Frame3", "Frame2", "Frame1", "Command2"}));
+    }
+
+    void startsInTransmitModeWithFocusOnExit()
+    {
+        Rig rig;
+        QCOMPARE(log(), "");
+        QVERIFY(rig.form.load());
+        QCOMPARE(log(), "out 890 0\n");
+        QVERIFY(!rig.form.isVisible());
+
+        rig.form.show();
+        QApplication::setActiveWindow(&rig.form);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.form));
+        QCOMPARE(QApplication::focusWidget()->objectName(), "Command2");
+        QVERIFY(rig.option("Option2").isChecked());
+        QVERIFY(!rig.option("Option1").isChecked());
+        for (const char* name : {"Text1", "Text2", "Text3"}) {
+            QCOMPARE(rig.field(name).text(), "255");
+        }
+        QCOMPARE(log(), "out 890 0\n");
+        QVERIFY(rig.reporter.m_portFailures.isEmpty());
+    }
+
+    void tabWalksTheControlsInOrder()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        const QStringList expected{"Option2",  "Text1", "Command3", "Text2",
+                                   "Command4", "Text3", "Command5", "Command2"};
+        QStringList visited;
+        for (int step = 0; step < expected.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), "Command5");
+
+        // The option group is one stop, entered at the option selected.
+        QTest::mouseClick(&rig.option("Option1"), Qt::LeftButton, {},
+                          clickPoint(rig.option("Option1")));
+        rig.child("Command2").setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), "Option1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), "Text1");
+        QVERIFY(rig.reporter.m_portFailures.isEmpty());
+    }
+
+    void clickRunsItsOperation_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<QString>("shown");
+
+        // The data register reads 170 and the status register 127 throughout.
+        QTest::newRow("Option1 selects receive") << "Option1"
+                                                 << ""
+                                                 << ""
+                                                 << "out 890 32\n"
+                                                 << "";
+        QTest::newRow("Option2 again repeats transmit") << "Option2"
+                                                        << ""
+                                                        << ""
+                                                        << "out 890 0\n"
+                                                        << "";
+        QTest::newRow("OK writes 255 at start and shows what is read")
+            << "Command3"
+            << "Text1"
+            << ""
+            << "out 888 255\nin 888 170\n"
+            << "170";
+        QTest::newRow("OK writes the typed value") << "Command3"
+                                                   << "Text1"
+                                                   << "85"
+                                                   << "out 888 85\nin 888 170\n"
+                                                   << "170";
+        QTest::newRow("OK passes -1 unchanged") << "Command3"
+                                                << "Text1"
+                                                << "-1"
+                                                << "out 888 -1\nin 888 170\n"
+                                                << "170";
+        QTest::newRow("Send writes the control register, text kept") << "Command4"
+                                                                     << "Text2"
+                                                                     << "32"
+                                                                     << "out 890 32\n"
+                                                                     << "32";
+        QTest::newRow("Receive replaces typed text with the status") << "Command5"
+                                                                     << "Text3"
+                                                                     << "9"
+                                                                     << "in 889 127\n"
+                                                                     << "127";
+    }
+    void clickRunsItsOperation()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, calls);
+        QFETCH(QString, shown);
+
+        Rig rig;
+        QVERIFY(rig.start());
+        recording::reset();
+        recording::setInput(PortAccess::DataRegister, 170);
+        recording::setInput(PortAccess::StatusRegister, 127);
+        if (!typed.isEmpty()) {
+            rig.field(field).clear();
+            QTest::keyClicks(&rig.field(field), typed);
+        }
+        QWidget& target = rig.child(control);
+        QTest::mouseClick(&target, Qt::LeftButton, {}, clickPoint(target));
+
+        QCOMPARE(log(), calls);
+        if (!field.isEmpty()) {
+            QCOMPARE(rig.field(field).text(), shown);
+        }
+        // The options show the last choice made with them, whatever was written.
+        QCOMPARE(rig.option("Option1").isChecked(), control == "Option1");
+        QVERIFY(rig.reporter.m_portFailures.isEmpty());
+        QVERIFY(rig.reporter.m_conversionFailures.isEmpty());
+        QVERIFY(rig.form.isVisible());
+    }
+
+    void keyboardRunsTheSameOperations()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        recording::reset();
+        recording::setInput(PortAccess::DataRegister, 7);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // into the option group
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(rig.option("Option1").isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(rig.option("Option2").isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // Text1
+        QTest::keyClicks(QApplication::focusWidget(), "4");        // Tab selected "255": now "4"
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // Command3
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+
+        QCOMPARE(log(), "out 890 32\nout 890 0\nout 888 4\nin 888 7\n");
+        QCOMPARE(rig.field("Text1").text(), "7");
+
+        // Space on the exit button closes the window, and nothing runs on the way out.
+        rig.child("Command2").setFocus();
+        QTest::keyClick(&rig.child("Command2"), Qt::Key_Space);
+        QVERIFY(!rig.form.isVisible());
+        QCOMPARE(log(), "out 890 32\nout 890 0\nout 888 4\nin 888 7\n");
+    }
+
+    void enterAndEscapeDoNothing()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        recording::reset();
+        for (const char* name : {"Text1", "Text2", "Command2", "Option2"}) {
+            rig.child(name).setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QCOMPARE(log(), "");
+        QVERIFY(rig.form.isVisible());
+    }
+
+    void fieldsHoldThreeCharactersAndShowTheirValueInTheToolTip()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QLineEdit& text1 = rig.field("Text1");
+        QVERIFY(text1.toolTip().contains("0xFF"));
+        text1.clear();
+        QTest::keyClicks(&text1, "1234");
+        QCOMPARE(text1.text(), "123");
+        QVERIFY2(text1.toolTip().startsWith("123 = 0x7B = binary 0111 1011"),
+                 qPrintable(text1.toolTip()));
+
+        recording::setInput(PortAccess::StatusRegister, 136);
+        QWidget& receive = rig.child("Command5");
+        QTest::mouseClick(&receive, Qt::LeftButton, {}, clickPoint(receive));
+        const QString status = rig.field("Text3").toolTip();
+        QVERIFY2(status.startsWith("136 = 0x88"), qPrintable(status));
+        QVERIFY2(status.contains("bit 7 Busy, inverted by the port: 1"), qPrintable(status));
+        QVERIFY2(status.contains("bit 3 Error: 1"), qPrintable(status));
+        QVERIFY2(status.contains("bit 6 Ack: 0"), qPrintable(status));
+    }
+
+    void textThatDoesNotConvertIsReportedAndNothingElseHappens_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("emptied data field") << "Command3"
+                                            << "Text1"
+                                            << ""
+                                            << "&h378";
+        QTest::newRow("fraction in data field") << "Command3"
+                                                << "Text1"
+                                                << "1.5"
+                                                << "&h378";
+        QTest::newRow("emptied control field") << "Command4"
+                                               << "Text2"
+                                               << ""
+                                               << "&h37a";
+        QTest::newRow("letters in control field") << "Command4"
+                                                  << "Text2"
+                                                  << "ab"
+                                                  << "&h37a";
+    }
+    void textThatDoesNotConvertIsReportedAndNothingElseHappens()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, panel);
+
+        Rig rig;
+        QVERIFY(rig.start());
+        recording::reset();
+        rig.field(field).clear();
+        QTest::keyClicks(&rig.field(field), typed);
+        QWidget& target = rig.child(button);
+        QTest::mouseClick(&target, Qt::LeftButton, {}, clickPoint(target));
+
+        QCOMPARE(log(), "");
+        QCOMPARE(rig.field(field).text(), typed);
+        QCOMPARE(rig.reporter.m_conversionFailures.size(), 1);
+        const QString message = rig.reporter.m_conversionFailures.first();
+        QVERIFY2(message.contains("register " + panel + ":"), qPrintable(message));
+        QVERIFY2(message.contains('"' + typed + '"'), qPrintable(message));
+        QVERIFY2(message.contains("-32768 to 32767"), qPrintable(message));
+        QVERIFY(rig.reporter.m_portFailures.isEmpty());
+
+        // The window goes on working.
+        QVERIFY(rig.form.isVisible());
+        rig.field(field).setText("5");
+        QTest::mouseClick(&target, Qt::LeftButton, {}, clickPoint(target));
+        QVERIFY2(log().startsWith("out "), qPrintable(log()));
+        QCOMPARE(rig.reporter.m_conversionFailures.size(), 1);
+    }
+
+    void portFailureIsReported_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("callsBefore");
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("status read") << "Command5" << 0 << "in 889 0\n"
+                                     << "Text3";
+        QTest::newRow("data read-back, after its write")
+            << "Command3" << 1 << "out 888 255\nin 888 0\n"
+            << "Text1";
+        QTest::newRow("receive option") << "Option1" << 0 << "out 890 32\n"
+                                        << "";
+    }
+    void portFailureIsReported()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, callsBefore);
+        QFETCH(QString, calls);
+        QFETCH(QString, field);
+
+        Rig rig;
+        QVERIFY(rig.start());
+        recording::reset();
+        recording::failAfter(callsBefore, "the port went away");
+        QWidget& target = rig.child(control);
+        QTest::mouseClick(&target, Qt::LeftButton, {}, clickPoint(target));
+
+        QCOMPARE(log(), calls);
+        QCOMPARE(rig.reporter.m_portFailures, QStringList{"the port went away"});
+        QVERIFY(rig.reporter.m_conversionFailures.isEmpty());
+        if (!field.isEmpty()) {
+            QCOMPARE(rig.field(field).text(), "255");
+        }
+    }
+
+    void missingLibraryFailsTheLoadStep()
+    {
+        Rig rig(LPT_MISSING_PORT);
+        QVERIFY(!rig.form.load());
+        QCOMPARE(rig.reporter.m_portFailures.size(), 1);
+        QVERIFY2(rig.reporter.m_portFailures.first().contains("libmissing_port.so"),
+                 qPrintable(rig.reporter.m_portFailures.first()));
+        QVERIFY(!rig.form.isVisible());
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "Form1Test.moc"
