@@ -1,0 +1,544 @@
+// Drives the port library inside a QEMU guest whose only parallel port is QEMU's emulated ISA
+// port at 0x378, and checks the port's answers against QEMU's model of that port.
+//
+// The probe is installed in the guest the way the program is installed
+// (/opt/lpt-test/bin/ with the library in /opt/lpt-test/lib/lpt-test/), loads the library
+// through PortAccess and runs the window's own operations through PortTester. One run uses one
+// backend: the library picks it from its own setting PORTIO_BACKEND at the first call.
+//
+//   portio-qemu-probe raw LABEL direct|devport   a backend that reaches the registers as they are
+//   portio-qemu-probe ppdev LABEL                the kernel's parallel-port device
+//   portio-qemu-probe no-port LABEL              a guest without a port: every call must fail
+//   portio-qemu-probe set-port LABEL DATA CONTROL  leaves the port so for the next run
+//
+// Each result is one line on standard output, collected by the host from the serial console:
+//   PORTIO-QEMU LABEL PASS what: seen
+//   PORTIO-QEMU LABEL FAIL what: seen, expected ...
+//   PORTIO-QEMU LABEL NOTE fact
+//   PORTIO-QEMU LABEL DONE passed=N failed=N
+//
+// QEMU's model (hw/char/parallel.c): bits 6 and 7 of control always read 1; a data read gives
+// the latch while control bit 5 is clear and the open lines (0xFF) while it is set; a control
+// write with nInit (bit 2) clear sets status to 0xD8; one with nInit, nSelectIn (bit 3) and
+// nStrobe (bit 0) set clears Busy (bit 7), so status then reads 0x58.
+
+#include "PortAccess.h"
+#include "PortTester.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/io.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::int16_t Data = PortAccess::DataRegister;
+constexpr std::int16_t Status = PortAccess::StatusRegister;
+constexpr std::int16_t Control = PortAccess::ControlRegister;
+
+constexpr int OpenLines = 0xFF;       // data read while bit 5 is set: nothing drives the lines
+constexpr int ForcedHigh = 0xC0;      // control bits 6 and 7 read 1 in QEMU's model
+constexpr int StatusInitLow = 0xD8;   // after a control write with nInit clear
+constexpr int StatusBusyClear = 0x58; // after one with nInit, nSelectIn and nStrobe set
+
+enum class Kind { Raw, Ppdev };
+
+class Report {
+public:
+    explicit Report(std::string label) : m_label(std::move(label)) {}
+
+    void pass(std::string_view what, std::string_view seen)
+    {
+        ++m_passed;
+        line("PASS", std::string(what) + ": " + std::string(seen));
+    }
+
+    void fail(std::string_view what, std::string_view seen)
+    {
+        ++m_failed;
+        line("FAIL", std::string(what) + ": " + std::string(seen));
+    }
+
+    void note(std::string_view fact) { line("NOTE", fact); }
+
+    void expect(std::string_view what, long seen, long expected)
+    {
+        if (seen == expected) {
+            pass(what, std::to_string(seen));
+        } else {
+            fail(what, std::to_string(seen) + ", expected " + std::to_string(expected));
+        }
+    }
+
+    void expectText(std::string_view what, const std::string& seen, const std::string& expected)
+    {
+        if (seen == expected) {
+            pass(what, '"' + seen + '"');
+        } else {
+            fail(what, '"' + seen + "\", expected \"" + expected + '"');
+        }
+    }
+
+    // Runs one check; a port call that fails inside it fails that check only.
+    void attempt(std::string_view what, const std::function<void()>& check)
+    {
+        try {
+            check();
+        } catch (const std::exception& error) {
+            fail(what, std::string("port call failed: ") + oneLine(error.what()));
+        }
+    }
+
+    int finish()
+    {
+        line("DONE", "passed=" + std::to_string(m_passed) + " failed=" + std::to_string(m_failed));
+        return m_failed == 0 && m_passed > 0 ? 0 : 1;
+    }
+
+    static std::string oneLine(std::string text)
+    {
+        for (char& c : text) {
+            if (c == '\n' || c == '\r') {
+                c = ' ';
+            }
+        }
+        return text;
+    }
+
+private:
+    void line(std::string_view kind, std::string_view text)
+    {
+        std::printf("PORTIO-QEMU %s %.*s %.*s\n", m_label.c_str(), static_cast<int>(kind.size()),
+                    kind.data(), static_cast<int>(text.size()), text.data());
+        std::fflush(stdout);
+    }
+
+    std::string m_label;
+    int m_passed = 0;
+    int m_failed = 0;
+};
+
+// The control register as QEMU holds it, read by the probe itself, independently of the
+// library: only the control register is granted, and only read, because a status read can
+// change QEMU's status.
+class ControlObserver {
+public:
+    ControlObserver()
+        : m_granted(ioperm(static_cast<unsigned long>(Control), 1, 1) == 0),
+          m_error(m_granted ? 0 : errno)
+    {
+    }
+
+    // Why the register cannot be read directly, when it cannot.
+    std::string error() const { return std::strerror(m_error); }
+
+    std::optional<int> read() const
+    {
+        if (!m_granted) {
+            return std::nullopt;
+        }
+        return inb(static_cast<unsigned short>(Control));
+    }
+
+private:
+    bool m_granted;
+    int m_error;
+};
+
+int read(PortAccess& port, std::int16_t address)
+{
+    return port.Inp32(address);
+}
+
+// Which device node the library keeps open: /dev/parportN for ppdev, /dev/port for devport,
+// neither for direct I/O.
+std::string openPortDevice()
+{
+    std::string found;
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) {
+        return "unknown (/proc/self/fd: " + std::string(std::strerror(errno)) + ")";
+    }
+    while (const dirent* entry = readdir(fds)) {
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        std::array<char, 256> target{};
+        const ssize_t length = readlink(link.c_str(), target.data(), target.size() - 1);
+        if (length <= 0) {
+            continue;
+        }
+        const std::string path(target.data(), static_cast<std::size_t>(length));
+        if (path == "/dev/port" || path.rfind("/dev/parport", 0) == 0) {
+            found += (found.empty() ? "" : ",") + path;
+        }
+    }
+    closedir(fds);
+    return found.empty() ? "none" : found;
+}
+
+void identifyBackend(Report& report, PortAccess& port, std::string_view expected)
+{
+    report.attempt("backend in use", [&] {
+        const std::string device = openPortDevice();
+        // Raw access to QEMU's port shows bits 6 and 7 of control; ppdev's read does not.
+        port.Out32(Control, PortAccess::TransmitMode);
+        const bool rawControl = (read(port, Control) & ForcedHigh) == ForcedHigh;
+        std::string backend = "unknown";
+        if (device.rfind("/dev/parport", 0) == 0 && !rawControl) {
+            backend = "ppdev";
+        } else if (device == "/dev/port" && rawControl) {
+            backend = "devport";
+        } else if (device == "none" && rawControl) {
+            backend = "direct";
+        }
+        const std::string seen = backend + " (device open: " + device + ", control bits 6,7 " +
+                                 (rawControl ? "read 1" : "do not read 1") + ")";
+        if (backend == expected) {
+            report.pass("backend in use", seen);
+        } else {
+            report.fail("backend in use", seen + ", expected " + std::string(expected));
+        }
+    });
+}
+
+// The window's operations, in the order a user at the window takes them.
+void windowSequences(Report& report, PortAccess& port, PortTester& tester)
+{
+    report.attempt("control 0, data 85 reads back", [&] {
+        tester.ApplyTransmit();
+        report.expectText("control 0, data 85 reads back", tester.WriteDataReadBack("85"), "85");
+    });
+    report.attempt("control 32 (receive), data reads the open lines", [&] {
+        tester.ApplyReceive();
+        report.expect("control 32 (receive), data reads the open lines", read(port, Data),
+                      OpenLines);
+    });
+    report.attempt("control 0 again, the latch reads 85 again", [&] {
+        tester.ApplyTransmit();
+        report.expect("control 0 again, the latch reads 85 again", read(port, Data), 85);
+    });
+    report.attempt("data 170 written while receiving reads the open lines", [&] {
+        tester.ApplyReceive();
+        report.expectText("data 170 written while receiving reads the open lines",
+                          tester.WriteDataReadBack("170"), "255");
+    });
+    report.attempt("control 0, the latch holds the 170 written while receiving", [&] {
+        tester.ApplyTransmit();
+        report.expect("control 0, the latch holds the 170 written while receiving",
+                      read(port, Data), 170);
+    });
+    report.attempt("status after control 0", [&] {
+        tester.ApplyTransmit();
+        report.expectText("status after control 0", tester.ReadStatus(),
+                          std::to_string(StatusInitLow));
+    });
+
+    // Only the low 8 bits of a value reach a register.
+    struct Truncation {
+        const char* text;
+        const char* readBack;
+    };
+    for (const Truncation& row :
+         {Truncation{"300", "44"}, Truncation{"-1", "255"}, Truncation{"256", "0"},
+          Truncation{"-32768", "0"}, Truncation{"32767", "255"}}) {
+        const std::string what = std::string("data ") + row.text + " reads back";
+        report.attempt(what, [&] {
+            tester.ApplyTransmit();
+            report.expectText(what, tester.WriteDataReadBack(row.text), row.readBack);
+        });
+    }
+    struct ControlTruncation {
+        const char* text;
+        int data;
+    };
+    report.attempt("latch 85 for the control values", [&] {
+        tester.ApplyTransmit();
+        report.expectText("latch 85 for the control values", tester.WriteDataReadBack("85"), "85");
+    });
+    for (const ControlTruncation& row :
+         {ControlTruncation{"288", OpenLines}, ControlTruncation{"-256", 85},
+          ControlTruncation{"-224", OpenLines}, ControlTruncation{"512", 85}}) {
+        const std::string what = std::string("control ") + row.text + ", data reads";
+        report.attempt(what, [&] {
+            tester.WriteControl(row.text);
+            report.expect(what, read(port, Data), row.data);
+        });
+    }
+}
+
+// Every address but the three registers is refused, and nothing reaches the port: the
+// registers keep what they held. The addresses include ones a careless mask or a narrowed
+// offset would fold onto a register.
+void refusedAddresses(Report& report, PortAccess& port, PortTester& tester,
+                      const ControlObserver& observer)
+{
+    std::optional<int> controlBefore;
+    report.attempt("latch 85 before the refused addresses", [&] {
+        tester.ApplyTransmit();
+        report.expectText("latch 85 before the refused addresses", tester.WriteDataReadBack("85"),
+                          "85");
+        controlBefore = observer.read();
+    });
+
+    const std::array<std::int16_t, 8> refused = {887, 891, 1144, 1912, 1914, -31880, -1, 0};
+    for (const std::int16_t address : refused) {
+        // 170 has bit 5 set: folded onto control it would turn the data lines round.
+        for (const bool write : {true, false}) {
+            const std::string what = std::string(write ? "Out32(" : "Inp32(") +
+                                     std::to_string(address) + (write ? ", 170)" : ")") +
+                                     " refused";
+            try {
+                if (write) {
+                    port.Out32(address, 170);
+                } else {
+                    port.Inp32(address);
+                }
+                report.fail(what, "the call went through");
+            } catch (const PortAccessError& error) {
+                if (address == refused.front() && write) {
+                    report.note("refused with: " + Report::oneLine(error.what()));
+                }
+                report.pass(what, "PortAccessError");
+            }
+        }
+    }
+
+    // The library's own answer, without PortAccess in between.
+    void* library = dlopen(port.library().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) {
+        report.fail("Inp32(891) gives 255", "library not loaded");
+    } else {
+        auto* inp32 = reinterpret_cast<decltype(&::Inp32)>(dlsym(library, "Inp32"));
+        auto* fault = reinterpret_cast<decltype(&::PortIoFault)>(dlsym(library, "PortIoFault"));
+        if (inp32 == nullptr || fault == nullptr) {
+            report.fail("Inp32(891) gives 255", "entry missing");
+        } else {
+            const int value = inp32(891);
+            const bool faulted = fault() != nullptr;
+            report.expect("Inp32(891) gives 255", value, 255);
+            report.expect("PortIoFault set after Inp32(891)", faulted ? 1 : 0, 1);
+        }
+        dlclose(library);
+    }
+
+    report.attempt("no access: the latch still reads 85", [&] {
+        report.expect("no access: the latch still reads 85", read(port, Data), 85);
+    });
+    if (controlBefore) {
+        report.expect("no access: control unchanged (read directly)", observer.read().value_or(-1),
+                      *controlBefore);
+    }
+}
+
+// Control writes and what QEMU makes of them. Status is given only where QEMU's model keeps
+// it steady across reads (a read with Busy clear and nStrobe clear toggles Ack and Busy).
+struct ControlRow {
+    int write;
+    int data;   // data read afterwards
+    int status; // status read afterwards, or -1
+};
+
+constexpr std::array<ControlRow, 11> ControlRows = {{
+    {0, 85, StatusInitLow},
+    {32, OpenLines, StatusInitLow},
+    {0, 85, StatusInitLow},
+    {13, 85, StatusBusyClear},        // nStrobe, nInit, nSelectIn
+    {45, OpenLines, StatusBusyClear}, // the same, receiving
+    {2, 85, StatusInitLow},           // nAutoFd
+    {16, 85, StatusInitLow},          // IRQ enable
+    {64, 85, StatusInitLow},
+    {128, 85, StatusInitLow},
+    {255, OpenLines, StatusBusyClear},
+    {0, 85, StatusInitLow},
+}};
+
+void controlWrites(Report& report, PortAccess& port, PortTester& tester, Kind kind,
+                   const ControlObserver& observer)
+{
+    report.attempt("latch 85 for the control writes", [&] {
+        tester.ApplyTransmit();
+        report.expectText("latch 85 for the control writes", tester.WriteDataReadBack("85"), "85");
+    });
+    for (const ControlRow& row : ControlRows) {
+        const std::string what = "control " + std::to_string(row.write);
+        report.attempt(what, [&] {
+            const std::optional<int> before = observer.read();
+            tester.WriteControl(std::to_string(row.write));
+
+            // The register itself: a raw backend writes the whole byte; ppdev writes bits 0-3
+            // and the direction, and leaves bit 4 to the kernel.
+            const std::optional<int> after = observer.read();
+            if (!after || !before) {
+                report.fail(what + ": register", "cannot read the register directly");
+            } else if (kind == Kind::Raw) {
+                report.expect(what + ": register", *after, row.write | ForcedHigh);
+            } else {
+                report.expect(what + ": register", *after,
+                              (row.write & 0x2F) | ForcedHigh | (*before & 0x10));
+            }
+
+            // The library's control read: the register for a raw backend; for ppdev the
+            // kernel's copy of bits 0-3 and the direction the library last set.
+            const int expectedRead =
+                kind == Kind::Raw ? (row.write | ForcedHigh) : row.write & 0x2F;
+            report.expect(what + ": Inp32(890)", read(port, Control), expectedRead);
+
+            report.expect(what + ": data", read(port, Data), row.data);
+            if (row.status >= 0) {
+                report.expectText(what + ": status", tester.ReadStatus(),
+                                  std::to_string(row.status));
+            }
+        });
+    }
+    if (kind == Kind::Ppdev) {
+        if (const std::optional<int> now = observer.read()) {
+            report.note(std::string("control bit 4 (IRQ enable) as the kernel keeps it: ") +
+                        ((*now & 0x10) != 0 ? "set" : "clear"));
+        }
+    }
+}
+
+// The guest leaves the port receiving, with 170 in the latch, before a ppdev run (set-port).
+// Claiming the port puts back the state of a fresh descriptor, control 0x0C driving the data
+// lines, which is what the library reports before its first control write.
+void claimState(Report& report, PortAccess& port, const ControlObserver& observer)
+{
+    report.attempt("first control read after the claim", [&] {
+        report.expect("first control read after the claim", read(port, Control), 0x0C);
+        const std::optional<int> now = observer.read();
+        report.expect("register after the claim: direction bit 5", now ? (*now & 0x20) : -1, 0);
+        report.expect("register after the claim: bits 0-3", now ? (*now & 0x0F) : -1, 0x0C);
+        report.expect("data after the claim reads the latch", read(port, Data), 170);
+    });
+}
+
+// Leaves the port as given for the next run: data first, then control.
+int setPort(const std::string& label, const std::string& data, const std::string& control)
+{
+    Report report(label);
+    PortAccess port;
+    PortTester tester(port);
+    report.attempt("set data " + data + " and control " + control, [&] {
+        tester.WriteControl("0");
+        tester.WriteDataReadBack(data);
+        tester.WriteControl(control);
+        report.pass("set data " + data + " and control " + control, "done");
+    });
+    return report.finish();
+}
+
+int runPort(const std::string& label, Kind kind, std::string_view expectedBackend)
+{
+    Report report(label);
+    const char* backend = std::getenv("PORTIO_BACKEND");
+    report.note(std::string("PORTIO_BACKEND=") + (backend != nullptr ? backend : "(unset)") +
+                ", uid " + std::to_string(getuid()));
+    const ControlObserver observer;
+    if (!observer.read()) {
+        report.fail("reading the control register directly", "ioperm: " + observer.error());
+    }
+    PortAccess port;
+    PortTester tester(port);
+    if (kind == Kind::Ppdev) {
+        claimState(report, port, observer);
+    }
+    windowSequences(report, port, tester);
+    refusedAddresses(report, port, tester, observer);
+    controlWrites(report, port, tester, kind, observer);
+    identifyBackend(report, port, expectedBackend);
+    return report.finish();
+}
+
+// With no port to reach, every call fails with the library's whole message, root or not.
+int runNoPort(const std::string& label)
+{
+    Report report(label);
+    report.expect("the guest runs as root", static_cast<long>(getuid()), 0);
+    PortAccess port;
+    std::string message;
+    try {
+        port.Out32(Data, 85);
+        report.fail("Out32(888, 85) refused", "the call went through");
+    } catch (const PortAccessError& error) {
+        message = error.what();
+        report.pass("Out32(888, 85) refused", "PortAccessError");
+    }
+    std::size_t start = 0;
+    while (start < message.size()) {
+        const std::size_t end = message.find('\n', start);
+        report.note("message: " +
+                    message.substr(start, end == std::string::npos ? end : end - start));
+        start = end == std::string::npos ? message.size() : end + 1;
+    }
+    // What was tried, why each failed, the fix, and last the way to try the tool without
+    // hardware.
+    for (const char* part :
+         {"ppdev", "/dev/parport", "modprobe ppdev", "direct I/O", "/dev/port", "0x378"}) {
+        if (message.find(part) != std::string::npos) {
+            report.pass(std::string("message names ") + part, "present");
+        } else {
+            report.fail(std::string("message names ") + part, "absent");
+        }
+    }
+    const std::size_t lastLine = message.rfind('\n');
+    const std::string last = lastLine == std::string::npos ? message : message.substr(lastLine + 1);
+    if (last.find("PORTIO_BACKEND=sim") != std::string::npos) {
+        report.pass("message ends with the simulator hint", last);
+    } else {
+        report.fail("message ends with the simulator hint", "last line: " + last);
+    }
+    for (const std::int16_t address : {Data, Status, Control}) {
+        const std::string what = "Inp32(" + std::to_string(address) + ") refused";
+        try {
+            const int value = port.Inp32(address);
+            report.fail(what, "gave " + std::to_string(value));
+        } catch (const PortAccessError& error) {
+            if (error.what() == message) {
+                report.pass(what, "the same message");
+            } else {
+                report.fail(what, "another message: " + Report::oneLine(error.what()));
+            }
+        }
+    }
+    return report.finish();
+}
+
+int usage()
+{
+    std::fputs("usage: portio-qemu-probe raw LABEL direct|devport\n"
+               "       portio-qemu-probe ppdev LABEL\n"
+               "       portio-qemu-probe no-port LABEL\n"
+               "       portio-qemu-probe set-port LABEL DATA CONTROL\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "raw" && (args[2] == "direct" || args[2] == "devport")) {
+        return runPort(args[1], Kind::Raw, args[2]);
+    }
+    if (args.size() == 2 && args[0] == "ppdev") {
+        return runPort(args[1], Kind::Ppdev, "ppdev");
+    }
+    if (args.size() == 4 && args[0] == "set-port") {
+        return setPort(args[1], args[2], args[3]);
+    }
+    if (args.size() == 2 && args[0] == "no-port") {
+        return runNoPort(args[1]);
+    }
+    return usage();
+}

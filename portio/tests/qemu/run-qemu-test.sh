@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# The port library on QEMU's emulated ISA parallel port.
+#
+#   run-qemu-test.sh PROBE LIBRARY WORKDIR
+#
+# Builds an initramfs holding busybox, the probe installed as the program is installed
+# (/opt/lpt-test/bin/ with the library in /opt/lpt-test/lib/lpt-test/), the runtime libraries
+# both need and the kernel's parport, parport_pc and ppdev modules. Boots the installed Debian
+# kernel twice under QEMU's software emulation, at the same time: once with QEMU's ISA port at
+# 0x378 as the only parallel port, once with no parallel port at all. The guest's results come
+# back on the serial console.
+#
+# Exit status: 0 all checks passed, 1 a check failed or a guest did not report back, 77 this
+# host cannot run the test (ctest's skip).
+set -euo pipefail
+
+readonly SKIP=77
+readonly GUEST_TIMEOUT=${PORTIO_QEMU_TIMEOUT:-60} # seconds per boot; both boots run at once
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+readonly HERE
+
+# Runs the probe labels each boot must report, in the order the guest runs them.
+readonly PORT_RUNS="direct-before devport-before auto-before leave-receive-1 ppdev direct-after devport-after leave-receive-2 auto-after"
+readonly NO_PORT_RUNS="auto-no-port-before auto-no-port-after"
+
+skip() {
+    echo "SKIPPED: $*"
+    exit "$SKIP"
+}
+
+die() {
+    echo "ERROR: $*" >&2
+    exit 1
+}
+
+[[ $# -eq 3 ]] || die "usage: $0 PROBE LIBRARY WORKDIR"
+probe=$1
+library=$2
+work=$3
+[[ -x $probe ]] || die "the probe $probe is not built"
+[[ -f $library ]] || die "the port library $library is not built"
+
+# --- Can this host run the test at all? -------------------------------------------------
+command -v qemu-system-x86_64 >/dev/null ||
+    skip "qemu-system-x86_64 is not installed (Debian package qemu-system-x86)"
+command -v cpio >/dev/null || skip "cpio is not installed (Debian package cpio)"
+busybox=/bin/busybox
+[[ -x $busybox ]] || skip "$busybox is missing (Debian package busybox-static)"
+if ldd "$busybox" >/dev/null 2>&1; then
+    skip "$busybox is dynamically linked; the guest needs the static one (Debian package busybox-static)"
+fi
+
+# A kernel whose modules are installed: the host's running kernel may be another one.
+kver=$(for image in /boot/vmlinuz-*; do
+    version=${image#/boot/vmlinuz-}
+    if [[ -r $image && -d /lib/modules/$version ]]; then
+        echo "$version"
+    fi
+done | sort -V | tail -n 1)
+[[ -n $kver ]] ||
+    skip "no readable /boot/vmlinuz-* with its modules in /lib/modules (Debian package linux-image-amd64)"
+kernel=/boot/vmlinuz-$kver
+moddir=/lib/modules/$kver
+
+# --- The initramfs ------------------------------------------------------------------------
+rm -rf "$work"
+root=$work/root
+mkdir -p "$root"/{bin,dev,proc,sys,modules} "$root/opt/lpt-test/bin" "$root/opt/lpt-test/lib/lpt-test"
+cp "$busybox" "$root/bin/busybox"
+ln -s busybox "$root/bin/sh"
+cp "$HERE/guest-init.sh" "$root/init"
+chmod 755 "$root/init"
+cp "$probe" "$root/opt/lpt-test/bin/portio-qemu-probe"
+cp "$library" "$root/opt/lpt-test/lib/lpt-test/libinpout32.so"
+
+# The runtime libraries of the probe and of the library, at the paths the loader expects.
+while read -r lib; do
+    mkdir -p "$root$(dirname "$lib")"
+    cp -L "$lib" "$root$lib"
+done < <(ldd "$probe" "$library" | awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// && $2 ~ /^\(/ { print $1 }' | sort -u)
+
+# The modules and what they need, in load order, decompressed here: busybox's insmod may not
+# read compressed modules.
+[[ -f $moddir/modules.dep ]] || die "$moddir/modules.dep is missing"
+declare -A loaded=()
+order=()
+add_module() {
+    local name=$1 line path dep
+    line=$(grep -E "(^|/)$name\\.ko(\\.xz|\\.zst|\\.gz)?:" "$moddir/modules.dep") ||
+        die "module $name is not in $moddir/modules.dep"
+    path=${line%%:*}
+    # modules.dep lists a module's dependencies so that the last one is loaded first.
+    local deps
+    read -r -a deps <<<"${line#*:}"
+    for ((i = ${#deps[@]} - 1; i >= 0; i--)); do
+        dep=$(basename "${deps[i]}")
+        add_module "${dep%%.ko*}"
+    done
+    [[ -n ${loaded[$name]:-} ]] && return 0
+    loaded[$name]=1
+    case $path in
+    *.ko) cp "$moddir/$path" "$root/modules/$name.ko" ;;
+    *.ko.xz) xz -dc "$moddir/$path" >"$root/modules/$name.ko" ;;
+    *.ko.zst) zstd -q -dc "$moddir/$path" >"$root/modules/$name.ko" ;;
+    *.ko.gz) gzip -dc "$moddir/$path" >"$root/modules/$name.ko" ;;
+    *) die "unknown module file $path" ;;
+    esac
+    order+=("$name.ko")
+}
+add_module parport_pc
+add_module ppdev
+printf '%s\n' "${order[@]}" >"$root/modules/order"
+
+initrd=$work/initramfs.cpio
+(cd "$root" && find . -print0 | cpio --null -o -H newc --quiet) >"$initrd"
+
+# --- The two boots --------------------------------------------------------------------------
+# -nodefaults: no default parallel port, network or display; the console is the serial port.
+boot() {
+    local scenario=$1 log=$2
+    shift 2
+    timeout --kill-after=5 "$GUEST_TIMEOUT" qemu-system-x86_64 \
+        -machine pc,accel=tcg -nodefaults -nographic -no-reboot -m 256M \
+        -serial stdio -nic none \
+        -kernel "$kernel" -initrd "$initrd" \
+        -append "console=ttyS0 panic=-1 quiet lpttest=$scenario" \
+        "$@" </dev/null >"$log" 2>&1
+}
+
+echo "kernel $kernel, initramfs $(du -h "$initrd" | cut -f1), timeout ${GUEST_TIMEOUT}s per boot"
+start=$(date +%s.%N)
+boot port "$work/port.log" \
+    -device isa-parallel,chardev=p0,iobase=0x378 -chardev null,id=p0 &
+port_pid=$!
+boot no-port "$work/no-port.log" &
+no_port_pid=$!
+port_rc=0
+no_port_rc=0
+wait "$port_pid" || port_rc=$?
+port_end=$(date +%s.%N)
+wait "$no_port_pid" || no_port_rc=$?
+end=$(date +%s.%N)
+
+# --- What the guests reported --------------------------------------------------------------
+failures=0
+check_boot() {
+    local scenario=$1 log=$2 rc=$3 seconds=$4 runs=$5 label lines
+    echo
+    echo "=== boot with $scenario: QEMU exit $rc after ${seconds}s"
+    lines=$(tr -d '\r' <"$log" | grep -a '^PORTIO-QEMU ' || true)
+    if [[ -z $lines ]]; then
+        echo "FAIL: the $scenario guest reported nothing. Its console:"
+        tr -d '\r' <"$log" | tail -n 40
+        failures=$((failures + 1))
+        return
+    fi
+    echo "$lines"
+    if [[ $rc -eq 124 || $rc -eq 137 ]]; then
+        echo "FAIL: the $scenario guest did not power off within ${GUEST_TIMEOUT}s"
+        failures=$((failures + 1))
+    elif [[ $rc -ne 0 ]]; then
+        echo "FAIL: QEMU exited with $rc for the $scenario boot"
+        failures=$((failures + 1))
+    fi
+    if ! grep -q '^PORTIO-QEMU guest finished' <<<"$lines"; then
+        echo "FAIL: the $scenario guest did not report back to the end. Its console's last lines:"
+        tr -d '\r' <"$log" | tail -n 20
+        failures=$((failures + 1))
+    fi
+    for label in $runs; do
+        if ! grep -qE "^PORTIO-QEMU $label DONE passed=[1-9][0-9]* failed=0\$" <<<"$lines"; then
+            echo "FAIL: run $label did not finish with every check passed"
+            failures=$((failures + 1))
+        fi
+    done
+}
+elapsed() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'
+}
+
+check_boot "the port at 0x378" "$work/port.log" "$port_rc" "$(elapsed "$start" "$port_end")" "$PORT_RUNS"
+if ! grep -aq '^PORTIO-QEMU guest before-modules count pnp-parallel 1' "$work/port.log"; then
+    echo "FAIL: the guest with the port does not show exactly one PnP parallel port"
+    failures=$((failures + 1))
+fi
+check_boot "no parallel port" "$work/no-port.log" "$no_port_rc" "$(elapsed "$start" "$end")" "$NO_PORT_RUNS"
+for when in before-modules after-modules; do
+    if ! grep -aq "^PORTIO-QEMU guest $when count pnp-parallel 0" "$work/no-port.log" ||
+        ! grep -aq "^PORTIO-QEMU guest $when count parport-nodes 0" "$work/no-port.log"; then
+        echo "FAIL: the guest without a port shows a parallel port ($when)"
+        failures=$((failures + 1))
+    fi
+done
+
+echo
+echo "total $(elapsed "$start" "$end")s; consoles in $work/port.log and $work/no-port.log"
+if ((failures > 0)); then
+    echo "FAILED: $failures problem(s) above"
+    exit 1
+fi
+echo "PASSED"
