@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Backend.h"
+#include "Settings.h"
+#include "SystemCalls.h"
+
+#include <memory>
+#include <string>
+
+namespace portio {
+
+// Opens the backend that the settings choose. auto tries ppdev, then direct I/O and /dev/port
+// only where the system reports a port at 0x378; it never falls back on the simulator.
+class BackendChoice {
+public:
+    // The open backend, or null with failure set to the one message: what was tried, why each
+    // failed and what to do.
+    static std::unique_ptr<Backend> open(const Settings& settings, SystemCalls& system,
+                                         std::string& failure);
+};
+
+} // namespace portio

@@ -1,0 +1,31 @@
+#include "DirectBackend.h"
+
+#include "FaultMessages.h"
+
+namespace portio {
+
+Fault DirectBackend::open()
+{
+    if (!PortInstructionsAvailable) {
+        return FaultMessages::directUnavailable();
+    }
+    const int result = m_system.ioperm(PortBase, 3, 1);
+    if (result < 0) {
+        return FaultMessages::explain(FaultMessages::Step::GrantPorts, {}, -result);
+    }
+    return std::nullopt;
+}
+
+Fault DirectBackend::write(Register reg, std::uint8_t value)
+{
+    m_system.outb(value, addressOf(reg));
+    return std::nullopt;
+}
+
+Fault DirectBackend::read(Register reg, std::uint8_t& value)
+{
+    value = m_system.inb(addressOf(reg));
+    return std::nullopt;
+}
+
+} // namespace portio

@@ -1,0 +1,201 @@
+#include "FaultMessages.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace portio {
+
+namespace {
+
+const char* const NeedsRawIo = "It needs root or the CAP_SYS_RAWIO capability, and a kernel in "
+                               "lockdown (Secure Boot) refuses it even to root. Use ppdev instead "
+                               "(PORTIO_BACKEND=ppdev), which needs only group lp.";
+
+std::string hex(long value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%lx", value);
+    return text;
+}
+
+std::string openParport(const std::string& node, int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "Cannot open " + node +
+               ": permission denied. Add the user to group lp (sudo adduser $USER lp), then log "
+               "out and in again.";
+    case ENOENT:
+        return node + " does not exist: the ppdev driver is not loaded. Load it with sudo "
+                      "modprobe ppdev.";
+    case ENXIO:
+    case ENODEV:
+        return node + " has no port behind it. Load the drivers with sudo modprobe ppdev (and "
+                      "sudo modprobe parport_pc for a port on the mainboard), or name the right "
+                      "node with PORTIO_DEVICE.";
+    default:
+        return "Cannot open " + node + ": " + FaultMessages::systemError(error) + ".";
+    }
+}
+
+std::string claimParport(const std::string& node, int error)
+{
+    switch (error) {
+    case ENXIO:
+        return "Cannot claim " + node +
+               " for this program alone: another driver holds the port, most likely the lp "
+               "printer driver. Unload it with sudo rmmod lp (blacklist it to keep it unloaded), "
+               "then start again.";
+    case EBUSY:
+        return "Cannot claim " + node +
+               ": another program is using the port. Close it, then start again.";
+    default:
+        return "Cannot claim " + node + ": " + FaultMessages::systemError(error) + ".";
+    }
+}
+
+} // namespace
+
+std::string FaultMessages::systemError(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+std::string FaultMessages::explain(Step step, const std::string& subject, int error)
+{
+    switch (step) {
+    case Step::ListParports:
+        if (error == ENOENT) {
+            return "There is no /dev/parport*: no parallel port is registered with the kernel "
+                   "(" +
+                   subject +
+                   " does not exist). Load the drivers with sudo modprobe ppdev (and sudo "
+                   "modprobe parport_pc for a port on the mainboard), or this machine has no "
+                   "parallel port at 0x378.";
+        }
+        return "Cannot list " + subject + ": " + systemError(error) + ".";
+    case Step::ReadBaseAddress:
+        return "Cannot read " + subject + ": " + systemError(error) + ".";
+    case Step::OpenParport:
+        return openParport(subject, error);
+    case Step::ClaimParport:
+        return claimParport(subject, error);
+    case Step::ParportTransfer:
+        if (error == ENODEV || error == ENXIO) {
+            return subject + " failed: the port has gone away (was the card removed?). Start "
+                             "the tool again once it is back.";
+        }
+        return subject + " failed: " + systemError(error) + ".";
+    case Step::GrantPorts:
+        if (error == EPERM) {
+            return std::string("The kernel refused direct access to ports 888 to 890 (ioperm: "
+                               "operation not permitted). ") +
+                   NeedsRawIo;
+        }
+        if (error == ENOSYS) {
+            return "This kernel offers no direct port access (ioperm is not implemented). Use "
+                   "ppdev instead.";
+        }
+        return "The kernel refused direct access to ports 888 to 890 (ioperm): " +
+               systemError(error) + ".";
+    case Step::OpenDevPort:
+        if (error == EPERM || error == EACCES) {
+            return std::string("Cannot open /dev/port: permission denied. ") + NeedsRawIo;
+        }
+        if (error == ENOENT) {
+            return "/dev/port does not exist: this kernel is built without it. Use ppdev "
+                   "instead.";
+        }
+        return "Cannot open /dev/port: " + systemError(error) + ".";
+    case Step::DevPortTransfer:
+        if (error == 0) {
+            return subject + " moved no byte: the kernel gives no access to this port.";
+        }
+        if (error == EPERM || error == EACCES) {
+            return subject + " was refused. " + NeedsRawIo;
+        }
+        return subject + " failed: " + systemError(error) + ".";
+    }
+    return subject + ": " + systemError(error) + ".";
+}
+
+std::string FaultMessages::noParportAt(std::uint16_t base, const std::vector<RegisteredPort>& ports)
+{
+    std::string list;
+    for (const RegisteredPort& port : ports) {
+        list += (list.empty() ? "" : ", ") + port.name + " at " + hex(port.base) + " (" +
+                std::to_string(port.base) + ")";
+    }
+    return "No parallel port of the kernel is at " + hex(base) + " (" + std::to_string(base) +
+           "); it has " + (list.empty() ? std::string("none at all") : list) +
+           ". To test another port, name its node with PORTIO_DEVICE=/dev/parportN.";
+}
+
+std::string FaultMessages::unreadableBaseAddress(const std::string& path, const std::string& text)
+{
+    return "Cannot make sense of " + path + " (\"" + text +
+           "\"): it should start with the port's base address in decimal.";
+}
+
+std::string FaultMessages::directUnavailable()
+{
+    return "Direct port access exists only on x86 PCs, and this build is for another processor. "
+           "Use ppdev instead.";
+}
+
+std::string FaultMessages::noPortReported()
+{
+    return "not tried: the system reports no parallel port at 0x378 (no PnP device PNP0400 or "
+           "PNP0401 with io 0x378, and no 0378 in /proc/ioports). Without a port there, direct "
+           "access would read numbers that mean nothing.";
+}
+
+std::string FaultMessages::deviceNamed(const std::string& device)
+{
+    return "not tried: PORTIO_DEVICE=" + device + " names a ppdev node, so only ppdev serves it.";
+}
+
+std::string FaultMessages::openFailure(const std::vector<Attempt>& attempts)
+{
+    std::string text = "The parallel port could not be opened. Tried:";
+    for (const Attempt& attempt : attempts) {
+        text += "\n- " + attempt.backend + ": " + attempt.outcome;
+    }
+    text += "\nTo try the tool without hardware, start it with PORTIO_BACKEND=sim.";
+    return text;
+}
+
+std::string FaultMessages::refusedAddress(int address)
+{
+    return "Port address " + std::to_string(address) +
+           " is not served: this library reaches only 888 (data), 889 (status) and 890 "
+           "(control). Nothing was read or written.";
+}
+
+std::string FaultMessages::unknownBackend(const std::string& value)
+{
+    return "PORTIO_BACKEND=" + value +
+           " is not known. Use auto, ppdev, direct, devport or sim, or leave it unset for auto.";
+}
+
+std::string FaultMessages::deviceWithoutPpdev(const std::string& device, const std::string& backend)
+{
+    return "PORTIO_DEVICE=" + device + " names a ppdev node, but PORTIO_BACKEND=" + backend +
+           " does not use one. Unset PORTIO_DEVICE, or use PORTIO_BACKEND=ppdev.";
+}
+
+std::string FaultMessages::traceNotOpened(const std::string& path, int error)
+{
+    return "Cannot open the trace file " + path + " named by PORTIO_TRACE: " + systemError(error) +
+           ". Name a file that can be written, or unset PORTIO_TRACE.";
+}
+
+std::string FaultMessages::traceNotWritten(const std::string& path, int error)
+{
+    return "The port call was carried out, but its line could not be added to the trace file " +
+           path + ": " + systemError(error) + ".";
+}
+
+} // namespace portio

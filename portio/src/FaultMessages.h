@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace portio {
+
+// Every text the library reports: what failed, why, and what to do. The one place where an
+// errno becomes advice.
+class FaultMessages {
+public:
+    // What was being done when a system call failed.
+    enum class Step {
+        ListParports,    // subject: /proc/sys/dev/parport
+        ReadBaseAddress, // subject: .../parportN/base-addr
+        OpenParport,     // subject: the ppdev node
+        ClaimParport,    // subject: the ppdev node
+        ParportTransfer, // subject: e.g. "reading data from /dev/parport0"
+        GrantPorts,      // subject: unused
+        OpenDevPort,     // subject: unused
+        DevPortTransfer, // subject: e.g. "reading port 888 through /dev/port"
+    };
+
+    // error is an errno value; 0 means a transfer that moved no byte.
+    static std::string explain(Step step, const std::string& subject, int error);
+
+    struct RegisteredPort {
+        std::string name;
+        long base = 0;
+    };
+    static std::string noParportAt(std::uint16_t base, const std::vector<RegisteredPort>& ports);
+    static std::string unreadableBaseAddress(const std::string& path, const std::string& text);
+    static std::string directUnavailable();
+    static std::string noPortReported();
+    static std::string deviceNamed(const std::string& device);
+
+    struct Attempt {
+        std::string backend;
+        std::string outcome;
+    };
+    // The one message of a port that could not be opened, ending with the simulator hint.
+    static std::string openFailure(const std::vector<Attempt>& attempts);
+
+    static std::string refusedAddress(int address);
+    static std::string unknownBackend(const std::string& value);
+    static std::string deviceWithoutPpdev(const std::string& device, const std::string& backend);
+    static std::string traceNotOpened(const std::string& path, int error);
+    static std::string traceNotWritten(const std::string& path, int error);
+
+    static std::string systemError(int error);
+};
+
+} // namespace portio

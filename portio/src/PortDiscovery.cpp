@@ -1,0 +1,130 @@
+#include "PortDiscovery.h"
+
+#include "FaultMessages.h"
+
+#include <cctype>
+#include <charconv>
+#include <sstream>
+#include <vector>
+
+namespace portio {
+
+namespace {
+
+bool isParportName(const std::string& name)
+{
+    const std::string prefix = "parport";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(name[i])) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first number of a text such as "888\t1912\n", in the given base.
+bool leadingNumber(const std::string& text, long& value, int base = 10)
+{
+    std::size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])) != 0) {
+        ++start;
+    }
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value, base);
+    return error == std::errc{} && end != first;
+}
+
+} // namespace
+
+Fault PortDiscovery::findParport(std::uint16_t base, std::string& node)
+{
+    const std::string directory = m_system.procRoot() + "/sys/dev/parport";
+    const SystemCalls::Listing listing = m_system.listDirectory(directory);
+    if (listing.error != 0) {
+        return FaultMessages::explain(FaultMessages::Step::ListParports, directory, listing.error);
+    }
+    std::vector<FaultMessages::RegisteredPort> ports;
+    Fault unreadable; // reported only when no other port is at base
+    for (const std::string& name : listing.names) {
+        if (!isParportName(name)) {
+            continue;
+        }
+        const std::string path = directory + "/" + name + "/base-addr";
+        const SystemCalls::FileText file = m_system.readFile(path);
+        long address = 0;
+        if (file.error != 0) {
+            unreadable =
+                FaultMessages::explain(FaultMessages::Step::ReadBaseAddress, path, file.error);
+            continue;
+        }
+        if (!leadingNumber(file.text, address)) {
+            unreadable = FaultMessages::unreadableBaseAddress(path, file.text);
+            continue;
+        }
+        if (address == base) {
+            node = "/dev/" + name;
+            return std::nullopt;
+        }
+        ports.push_back({name, address});
+    }
+    if (unreadable) {
+        return unreadable;
+    }
+    if (ports.empty()) {
+        return FaultMessages::explain(FaultMessages::Step::ListParports, directory, ENOENT);
+    }
+    return FaultMessages::noParportAt(base, ports);
+}
+
+bool PortDiscovery::reportsPort(std::uint16_t base)
+{
+    return pnpReports(base) || ioportsReports(base);
+}
+
+bool PortDiscovery::pnpReports(std::uint16_t base)
+{
+    const std::string directory = m_system.sysRoot() + "/bus/pnp/devices";
+    for (const std::string& device : m_system.listDirectory(directory).names) {
+        const SystemCalls::FileText ids = m_system.readFile(directory + "/" + device + "/id");
+        std::istringstream idLines(ids.text);
+        bool parallel = false;
+        for (std::string id; std::getline(idLines, id);) {
+            parallel = parallel || id == "PNP0400" || id == "PNP0401";
+        }
+        if (!parallel) {
+            continue;
+        }
+        // Lines such as "io 0x378-0x37f".
+        const SystemCalls::FileText resources =
+            m_system.readFile(directory + "/" + device + "/resources");
+        std::istringstream lines(resources.text);
+        for (std::string line; std::getline(lines, line);) {
+            long start = 0;
+            if (line.compare(0, 5, "io 0x") == 0 && leadingNumber(line.substr(5), start, 16) &&
+                start == base) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool PortDiscovery::ioportsReports(std::uint16_t base)
+{
+    // Lines such as "  0378-037a : parport0"; ranges that merely enclose the port (a PCI bus
+    // window) do not count.
+    std::istringstream lines(m_system.readFile(m_system.procRoot() + "/ioports").text);
+    for (std::string line; std::getline(lines, line);) {
+        long start = 0;
+        if (leadingNumber(line, start, 16) && start == base) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace portio

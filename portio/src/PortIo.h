@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Backend.h"
+#include "Settings.h"
+#include "SystemCalls.h"
+#include "TraceLog.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace portio {
+
+// What the three C entries do: serve 888 to 890 and refuse every other address, open the
+// backend and the trace at the first call that names a register, pass the low 8 bits, and keep
+// the fault of the most recent call.
+//
+// A failed open is remembered: every later call fails with the same message and nothing is
+// tried again, so that a run never mixes calls that reached the port with calls that did not.
+// After fixing the cause, the user starts the program again.
+class PortIo {
+public:
+    PortIo(Settings::Lookup lookup, SystemCalls& system);
+
+    void out(std::int16_t address, std::int16_t value);
+    std::int16_t in(std::int16_t address);
+
+    // Null when the most recent call reached its register; otherwise why not.
+    const char* fault() const { return m_fault ? m_fault->c_str() : nullptr; }
+
+private:
+    static std::optional<Register> registerAt(std::int16_t address);
+    // Opens at the first call; false, with the fault set, when the port cannot be used.
+    bool ready();
+    void finish(Fault fault, const char* direction, std::int16_t address, int value);
+
+    Settings::Lookup m_lookup;
+    SystemCalls& m_system;
+    bool m_opened = false;
+    std::optional<std::string> m_openFailure;
+    std::unique_ptr<Backend> m_backend;
+    std::unique_ptr<TraceLog> m_trace;
+    Fault m_fault;
+};
+
+} // namespace portio

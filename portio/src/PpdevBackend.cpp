@@ -1,0 +1,112 @@
+#include "PpdevBackend.h"
+
+#include "FaultMessages.h"
+#include "PortDiscovery.h"
+
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <utility>
+
+namespace portio {
+
+namespace {
+
+constexpr std::uint8_t WritableControlBits = 0x0F;
+
+} // namespace
+
+PpdevBackend::PpdevBackend(SystemCalls& system, std::string device)
+    : m_system(system), m_node(std::move(device))
+{
+}
+
+PpdevBackend::~PpdevBackend()
+{
+    if (m_fd >= 0) {
+        m_system.ioctl(m_fd, PPRELEASE, nullptr);
+        m_system.close(m_fd);
+    }
+}
+
+Fault PpdevBackend::open()
+{
+    if (m_node.empty()) {
+        if (Fault fault = PortDiscovery(m_system).findParport(PortBase, m_node)) {
+            return fault;
+        }
+    }
+    const int fd = m_system.open(m_node, O_RDWR);
+    if (fd < 0) {
+        return FaultMessages::explain(FaultMessages::Step::OpenParport, m_node, -fd);
+    }
+    // Exclusive: the lp driver must not print between the tester's writes, and a claim that
+    // cannot be exclusive fails at once (ENXIO) instead of waiting for the other driver.
+    int result = m_system.ioctl(fd, PPEXCL, nullptr);
+    if (result >= 0) {
+        result = m_system.ioctl(fd, PPCLAIM, nullptr);
+    }
+    if (result < 0) {
+        m_system.close(fd);
+        return FaultMessages::explain(FaultMessages::Step::ClaimParport, m_node, -result);
+    }
+    m_fd = fd;
+    return std::nullopt;
+}
+
+Fault PpdevBackend::control(unsigned long request, void* argument, const char* what)
+{
+    const int result = m_system.ioctl(m_fd, request, argument);
+    if (result < 0) {
+        return FaultMessages::explain(FaultMessages::Step::ParportTransfer,
+                                      std::string(what) + " " + m_node, -result);
+    }
+    return std::nullopt;
+}
+
+Fault PpdevBackend::write(Register reg, std::uint8_t value)
+{
+    switch (reg) {
+    case Register::Data:
+        return control(PPWDATA, &value, "Writing data to");
+    case Register::Status:
+        return std::nullopt;
+    case Register::Control: {
+        // PPWCONTROL never switches the lines back to output, so the direction goes through
+        // PPDATADIR both ways.
+        std::uint8_t lines = value & WritableControlBits;
+        if (Fault fault = control(PPWCONTROL, &lines, "Writing control to")) {
+            return fault;
+        }
+        int reverse = (value & DirectionBit) != 0 ? 1 : 0;
+        if (Fault fault = control(PPDATADIR, &reverse, "Setting the data direction of")) {
+            return fault;
+        }
+        m_reverse = reverse != 0;
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
+Fault PpdevBackend::read(Register reg, std::uint8_t& value)
+{
+    switch (reg) {
+    case Register::Data:
+        return control(PPRDATA, &value, "Reading data from");
+    case Register::Status:
+        return control(PPRSTATUS, &value, "Reading status from");
+    case Register::Control: {
+        std::uint8_t lines = 0;
+        if (Fault fault = control(PPRCONTROL, &lines, "Reading control from")) {
+            return fault;
+        }
+        value = static_cast<std::uint8_t>((lines & WritableControlBits) |
+                                          (m_reverse ? DirectionBit : 0));
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
+} // namespace portio

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Backend.h"
+#include "SystemCalls.h"
+
+#include <string>
+
+namespace portio {
+
+// The kernel's parallel-port device, /dev/parportN: needs group lp, not root.
+//
+// ppdev writes only control bits 0 to 3 (PPWCONTROL) and the direction, bit 5 (PPDATADIR);
+// bits 4, 6 and 7 cannot be written. A control read gives the kernel's copy of bits 0 to 3
+// (PPRCONTROL) with bit 5 as last set here; bits 4, 6 and 7 read 0. The status register is
+// read-only, so a status write reaches nothing and is accepted, as on the hardware.
+class PpdevBackend : public Backend {
+public:
+    // device: the node to use; empty for the one whose base address is 888.
+    PpdevBackend(SystemCalls& system, std::string device);
+    ~PpdevBackend() override;
+    PpdevBackend(const PpdevBackend&) = delete;
+    PpdevBackend& operator=(const PpdevBackend&) = delete;
+
+    Fault open() override;
+    Fault write(Register reg, std::uint8_t value) override;
+    Fault read(Register reg, std::uint8_t& value) override;
+
+    const std::string& node() const { return m_node; }
+
+private:
+    Fault control(unsigned long request, void* argument, const char* what);
+
+    SystemCalls& m_system;
+    std::string m_node;
+    int m_fd = -1;
+    bool m_reverse = false; // a freshly claimed descriptor drives the data lines
+};
+
+} // namespace portio

@@ -1,0 +1,43 @@
+#include "SimulatedBackend.h"
+
+namespace portio {
+
+namespace {
+
+constexpr std::uint8_t OpenLines = 0xFF;
+constexpr std::uint8_t IdleStatus = 0x7F;
+
+} // namespace
+
+Fault SimulatedBackend::write(Register reg, std::uint8_t value)
+{
+    switch (reg) {
+    case Register::Data:
+        m_latch = value;
+        break;
+    case Register::Status:
+        break;
+    case Register::Control:
+        m_control = value;
+        break;
+    }
+    return std::nullopt;
+}
+
+Fault SimulatedBackend::read(Register reg, std::uint8_t& value)
+{
+    switch (reg) {
+    case Register::Data:
+        value = (m_control & DirectionBit) != 0 ? OpenLines : m_latch;
+        break;
+    case Register::Status:
+        value = IdleStatus;
+        break;
+    case Register::Control:
+        value = m_control;
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace portio

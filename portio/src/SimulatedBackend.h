@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Backend.h"
+
+namespace portio {
+
+// A PS/2-type bidirectional port with nothing plugged in, held in memory. The data latch holds
+// what is written (0 at start); a data read gives the latch while control bit 5 is clear and
+// 255 (the open lines float high) while it is set. Status always reads 127 and ignores writes.
+// Control keeps the last value written (0 at start).
+class SimulatedBackend : public Backend {
+public:
+    Fault open() override { return std::nullopt; }
+    Fault write(Register reg, std::uint8_t value) override;
+    Fault read(Register reg, std::uint8_t& value) override;
+
+private:
+    std::uint8_t m_latch = 0;
+    std::uint8_t m_control = 0;
+};
+
+} // namespace portio

@@ -1,0 +1,136 @@
+#include "SystemCalls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#endif
+
+namespace portio {
+
+namespace {
+
+int failure()
+{
+    return -errno;
+}
+
+} // namespace
+
+SystemCalls::SystemCalls(std::string procRoot, std::string sysRoot)
+    : m_procRoot(std::move(procRoot)), m_sysRoot(std::move(sysRoot))
+{
+}
+
+int SystemCalls::open(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    return fd >= 0 ? fd : failure();
+}
+
+int SystemCalls::close(int fd)
+{
+    return ::close(fd) == 0 ? 0 : failure();
+}
+
+int SystemCalls::ioctl(int fd, unsigned long request, void* argument)
+{
+    const int result = ::ioctl(fd, request, argument);
+    return result >= 0 ? result : failure();
+}
+
+long SystemCalls::pread(int fd, void* buffer, std::size_t size, off_t offset)
+{
+    const ssize_t count = ::pread(fd, buffer, size, offset);
+    return count >= 0 ? static_cast<long>(count) : failure();
+}
+
+long SystemCalls::pwrite(int fd, const void* buffer, std::size_t size, off_t offset)
+{
+    const ssize_t count = ::pwrite(fd, buffer, size, offset);
+    return count >= 0 ? static_cast<long>(count) : failure();
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+int SystemCalls::ioperm(unsigned long from, unsigned long count, int on)
+{
+    return ::ioperm(from, count, on) == 0 ? 0 : failure();
+}
+
+std::uint8_t SystemCalls::inb(std::uint16_t port)
+{
+    return ::inb(port);
+}
+
+// glibc takes the value first.
+void SystemCalls::outb(std::uint8_t value, std::uint16_t port)
+{
+    ::outb(value, port);
+}
+#else
+int SystemCalls::ioperm(unsigned long, unsigned long, int)
+{
+    return -ENOSYS;
+}
+
+std::uint8_t SystemCalls::inb(std::uint16_t)
+{
+    return 0xFF;
+}
+
+void SystemCalls::outb(std::uint8_t, std::uint16_t) {}
+#endif
+
+SystemCalls::FileText SystemCalls::readFile(const std::string& path)
+{
+    FileText result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            result.error = errno;
+            break;
+        }
+        if (count == 0) {
+            break;
+        }
+        result.text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return result;
+}
+
+SystemCalls::Listing SystemCalls::listDirectory(const std::string& path)
+{
+    Listing result;
+    DIR* directory = ::opendir(path.c_str());
+    if (directory == nullptr) {
+        result.error = errno;
+        return result;
+    }
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            result.names.push_back(name);
+        }
+    }
+    ::closedir(directory);
+    std::sort(result.names.begin(), result.names.end());
+    return result;
+}
+
+} // namespace portio

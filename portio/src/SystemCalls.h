@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace portio {
+
+// Every call the backends make to the system goes through here, so that tests can put failures
+// and fake /proc and /sys trees in its place. Calls give a result >= 0, or minus the errno.
+class SystemCalls {
+public:
+    struct FileText {
+        std::string text;
+        int error = 0;
+    };
+    struct Listing {
+        std::vector<std::string> names; // sorted, without "." and ".."
+        int error = 0;
+    };
+
+    explicit SystemCalls(std::string procRoot = "/proc", std::string sysRoot = "/sys");
+    virtual ~SystemCalls() = default;
+
+    virtual int open(const std::string& path, int flags);
+    virtual int close(int fd);
+    virtual int ioctl(int fd, unsigned long request, void* argument);
+    virtual long pread(int fd, void* buffer, std::size_t size, off_t offset);
+    virtual long pwrite(int fd, const void* buffer, std::size_t size, off_t offset);
+
+    // Port instructions, x86 only: elsewhere ioperm gives -ENOSYS and inb/outb do nothing.
+    virtual int ioperm(unsigned long from, unsigned long count, int on);
+    virtual std::uint8_t inb(std::uint16_t port);
+    virtual void outb(std::uint8_t value, std::uint16_t port);
+
+    // A small text file such as /proc/ioports, read whole.
+    virtual FileText readFile(const std::string& path);
+    virtual Listing listDirectory(const std::string& path);
+
+    const std::string& procRoot() const { return m_procRoot; }
+    const std::string& sysRoot() const { return m_sysRoot; }
+
+private:
+    std::string m_procRoot;
+    std::string m_sysRoot;
+};
+
+// True where the port instructions exist (x86 PCs).
+#if defined(__x86_64__) || defined(__i386__)
+inline constexpr bool PortInstructionsAvailable = true;
+#else
+inline constexpr bool PortInstructionsAvailable = false;
+#endif
+
+} // namespace portio

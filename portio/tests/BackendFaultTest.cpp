@@ -1,0 +1,320 @@
+// Each failure a backend can meet, injected into a made-up machine, and the message it gives.
+
+#include "BackendChoice.h"
+#include "FakeSystemCalls.h"
+#include "PortIo.h"
+#include "Settings.h"
+
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+using portio::BackendChoice;
+using portio::Settings;
+
+namespace {
+
+const std::string SimHint = "To try the tool without hardware, start it with PORTIO_BACKEND=sim.";
+
+struct OpenFailure {
+    const char* name;
+    Settings::Choice backend;
+    std::function<void(FakeSystemCalls&)> machine;
+    std::vector<std::string> expected; // fragments of the one message
+};
+
+void portAt888(FakeSystemCalls& system)
+{
+    system.addParport("parport0", "888\t1912\n");
+}
+
+const std::vector<OpenFailure> OpenFailures{
+    {"PpdevNoParportRegistered",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls&) {},
+     {"There is no /dev/parport*", "sudo modprobe ppdev", "no parallel port at 0x378"}},
+    {"PpdevNoneAt888",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) { s.addParport("parport0", "956\t0\n"); },
+     {"parport0 at 0x3bc (956)", "PORTIO_DEVICE=/dev/parportN"}},
+    {"PpdevBaseAddrUnreadable",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.fileErrors["/proc/sys/dev/parport/parport0/base-addr"] = EACCES;
+     },
+     {"Cannot read /proc/sys/dev/parport/parport0/base-addr: Permission denied"}},
+    {"PpdevBaseAddrNotANumber",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) { s.addParport("parport0", "\n"); },
+     {"Cannot make sense of"}},
+    {"PpdevOpenEACCES",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.openErrors["/dev/parport0"] = EACCES;
+     },
+     {"Cannot open /dev/parport0: permission denied", "group lp", "log out and in again"}},
+    {"PpdevOpenENOENT",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.openErrors["/dev/parport0"] = ENOENT;
+     },
+     {"/dev/parport0 does not exist", "sudo modprobe ppdev"}},
+    {"PpdevOpenENXIO",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.openErrors["/dev/parport0"] = ENXIO;
+     },
+     {"/dev/parport0 has no port behind it"}},
+    {"PpdevOpenEIO",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.openErrors["/dev/parport0"] = EIO;
+     },
+     {"Cannot open /dev/parport0: Input/output error."}},
+    {"PpdevClaimENXIO",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.ioctlErrors["PPCLAIM"] = ENXIO;
+     },
+     {"Cannot claim /dev/parport0", "lp printer driver", "sudo rmmod lp"}},
+    {"PpdevClaimEBUSY",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.ioctlErrors["PPCLAIM"] = EBUSY;
+     },
+     {"another program is using the port"}},
+    {"PpdevExclusiveEINVAL",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.ioctlErrors["PPEXCL"] = EINVAL;
+     },
+     {"Cannot claim /dev/parport0: Invalid argument."}},
+    {"DirectEPERM",
+     Settings::Choice::Direct,
+     [](FakeSystemCalls& s) { s.iopermError = EPERM; },
+     {"ioperm: operation not permitted", "root or the CAP_SYS_RAWIO", "lockdown",
+      "Use ppdev instead"}},
+    {"DirectENOSYS",
+     Settings::Choice::Direct,
+     [](FakeSystemCalls& s) { s.iopermError = ENOSYS; },
+     {"ioperm is not implemented"}},
+    {"DirectEINVAL",
+     Settings::Choice::Direct,
+     [](FakeSystemCalls& s) { s.iopermError = EINVAL; },
+     {"(ioperm): Invalid argument."}},
+    {"DevPortENOENT",
+     Settings::Choice::DevPort,
+     [](FakeSystemCalls& s) { s.openErrors["/dev/port"] = ENOENT; },
+     {"/dev/port does not exist"}},
+    {"DevPortEPERM",
+     Settings::Choice::DevPort,
+     [](FakeSystemCalls& s) { s.openErrors["/dev/port"] = EPERM; },
+     {"Cannot open /dev/port: permission denied", "CAP_SYS_RAWIO", "lockdown"}},
+    {"DevPortEROFS",
+     Settings::Choice::DevPort,
+     [](FakeSystemCalls& s) { s.openErrors["/dev/port"] = EROFS; },
+     {"Cannot open /dev/port: Read-only file system."}},
+};
+
+std::string openFailure(const OpenFailure& row, FakeSystemCalls& system)
+{
+    row.machine(system);
+    Settings settings;
+    settings.backend = row.backend;
+    std::string failure;
+    EXPECT_EQ(BackendChoice::open(settings, system, failure), nullptr);
+    return failure;
+}
+
+class OpenFailureTest : public testing::TestWithParam<OpenFailure> {};
+
+TEST_P(OpenFailureTest, GivesItsOwnReasonAndTheSimulatorHint)
+{
+    FakeSystemCalls system;
+    const std::string message = openFailure(GetParam(), system);
+    for (const std::string& fragment : GetParam().expected) {
+        EXPECT_NE(message.find(fragment), std::string::npos) << fragment << "\nin:\n" << message;
+    }
+    EXPECT_EQ(message.rfind("The parallel port could not be opened. Tried:\n- ", 0), 0u) << message;
+    EXPECT_TRUE(message.ends_with("\n" + SimHint)) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OpenFailureTest, testing::ValuesIn(OpenFailures),
+                         [](const auto& entry) { return std::string(entry.param.name); });
+
+TEST(OpenFailures, NoTwoFailuresShareAMessage)
+{
+    std::set<std::string> messages;
+    for (const OpenFailure& row : OpenFailures) {
+        FakeSystemCalls system;
+        EXPECT_TRUE(messages.insert(openFailure(row, system)).second) << row.name;
+    }
+}
+
+TEST(OpenFailures, ClaimFailureClosesTheNode)
+{
+    FakeSystemCalls system;
+    portAt888(system);
+    system.ioctlErrors["PPCLAIM"] = ENXIO;
+    Settings settings;
+    settings.backend = Settings::Choice::Ppdev;
+    std::string failure;
+    ASSERT_EQ(BackendChoice::open(settings, system, failure), nullptr);
+    EXPECT_EQ(system.calls,
+              (std::vector<std::string>{"open /dev/parport0", "PPEXCL", "PPCLAIM", "close 40"}));
+}
+
+// A failure after the port opened: the call fails, Inp32 gives 255.
+struct TransferFailure {
+    const char* name;
+    const char* backend;
+    std::function<void(FakeSystemCalls&)> inject;
+    bool write; // an Out32 call, else an Inp32 call
+    std::int16_t port;
+    std::string expected;
+};
+
+const std::vector<TransferFailure> TransferFailures{
+    {"PpdevDataWriteEIO", "ppdev", [](FakeSystemCalls& s) { s.ioctlErrors["PPWDATA"] = EIO; }, true,
+     888, "Writing data to /dev/parport0 failed: Input/output error."},
+    {"PpdevDirectionEINVAL", "ppdev",
+     [](FakeSystemCalls& s) { s.ioctlErrors["PPDATADIR"] = EINVAL; }, true, 890,
+     "Setting the data direction of /dev/parport0 failed: Invalid argument."},
+    {"PpdevStatusReadENODEV", "ppdev",
+     [](FakeSystemCalls& s) { s.ioctlErrors["PPRSTATUS"] = ENODEV; }, false, 889,
+     "Reading status from /dev/parport0 failed: the port has gone away"},
+    {"DevPortShortRead", "devport", [](FakeSystemCalls& s) { s.transferResult = 0; }, false, 888,
+     "Reading port 888 through /dev/port moved no byte"},
+    {"DevPortWriteEPERM", "devport", [](FakeSystemCalls& s) { s.transferResult = -EPERM; }, true,
+     890, "Writing port 890 through /dev/port was refused. It needs root"},
+    {"DevPortReadEIO", "devport", [](FakeSystemCalls& s) { s.transferResult = -EIO; }, false, 889,
+     "Reading port 889 through /dev/port failed: Input/output error."},
+};
+
+class TransferFailureTest : public testing::TestWithParam<TransferFailure> {};
+
+TEST_P(TransferFailureTest, FailsTheCallWithItsReason)
+{
+    const TransferFailure& row = GetParam();
+    FakeSystemCalls system;
+    portAt888(system);
+    const std::string backend = row.backend;
+    portio::PortIo io(
+        [&](const char* name) {
+            return std::string(name) == "PORTIO_BACKEND" ? backend.c_str() : nullptr;
+        },
+        system);
+    io.in(888); // opens the port
+    ASSERT_EQ(io.fault(), nullptr);
+    row.inject(system);
+    if (row.write) {
+        io.out(row.port, 1);
+    } else {
+        EXPECT_EQ(io.in(row.port), 255);
+    }
+    ASSERT_NE(io.fault(), nullptr);
+    EXPECT_NE(std::string(io.fault()).find(row.expected), std::string::npos) << io.fault();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TransferFailureTest, testing::ValuesIn(TransferFailures),
+                         [](const auto& entry) { return std::string(entry.param.name); });
+
+// auto: what it tries, in which order, and when it stops.
+class AutoChoice : public testing::Test {
+protected:
+    std::string openAuto()
+    {
+        std::string failure;
+        backend = BackendChoice::open(settings, system, failure);
+        return failure;
+    }
+
+    FakeSystemCalls system;
+    Settings settings;
+    std::unique_ptr<portio::Backend> backend;
+};
+
+TEST_F(AutoChoice, WithoutAReportedPortTriesOnlyPpdev)
+{
+    const std::string message = openAuto();
+    EXPECT_EQ(backend, nullptr);
+    EXPECT_TRUE(system.calls.empty()) << "no node or port was touched";
+    EXPECT_NE(message.find("- ppdev: There is no /dev/parport*"), std::string::npos) << message;
+    EXPECT_NE(message.find("- direct I/O: not tried: the system reports no parallel port at "
+                           "0x378"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("- /dev/port: not tried"), std::string::npos) << message;
+}
+
+TEST_F(AutoChoice, ReportedPortIsTriedByDirectIoThenDevPort)
+{
+    system.files["/proc/ioports"] = "0000-0cf7 : PCI Bus 0000:00\n  0378-037a : parport0\n";
+    system.iopermError = EPERM;
+    system.openErrors["/dev/port"] = EPERM;
+    const std::string message = openAuto();
+    EXPECT_EQ(backend, nullptr);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"ioperm 888 3 1", "open /dev/port"}));
+    const auto ppdev = message.find("- ppdev: There is no /dev/parport*");
+    const auto direct = message.find("- direct I/O: The kernel refused direct access");
+    const auto devport = message.find("- /dev/port: Cannot open /dev/port: permission denied");
+    ASSERT_NE(ppdev, std::string::npos) << message;
+    ASSERT_NE(direct, std::string::npos) << message;
+    ASSERT_NE(devport, std::string::npos) << message;
+    EXPECT_LT(ppdev, direct);
+    EXPECT_LT(direct, devport);
+    EXPECT_TRUE(message.ends_with(SimHint));
+}
+
+TEST_F(AutoChoice, EnclosingIoRangeIsNoReport)
+{
+    system.files["/proc/ioports"] = "0000-0cf7 : PCI Bus 0000:00\n  0376-0376 : ata_piix\n";
+    system.addPnpDevice("00:05", "PNP0501\n", "state = active\nio 0x378-0x37f\n");
+    openAuto();
+    EXPECT_EQ(backend, nullptr);
+    EXPECT_TRUE(system.calls.empty());
+}
+
+TEST_F(AutoChoice, PnpParallelPortIsAReport)
+{
+    system.addPnpDevice("00:05", "PNP0401\n", "state = active\nio 0x378-0x37f\nio 0x778-0x77b\n");
+    openAuto();
+    ASSERT_NE(backend, nullptr);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"ioperm 888 3 1"}));
+}
+
+TEST_F(AutoChoice, PpdevComesFirst)
+{
+    portAt888(system);
+    system.files["/proc/ioports"] = "0378-037a : parport0\n";
+    openAuto();
+    ASSERT_NE(backend, nullptr);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"open /dev/parport0", "PPEXCL", "PPCLAIM"}));
+}
+
+TEST_F(AutoChoice, NamedDeviceIsNotReplacedByThePortAt378)
+{
+    settings.device = "/dev/parport3";
+    system.openErrors["/dev/parport3"] = EACCES;
+    system.files["/proc/ioports"] = "0378-037a : parport0\n";
+    const std::string message = openAuto();
+    EXPECT_EQ(backend, nullptr);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"open /dev/parport3"}));
+    EXPECT_NE(message.find("group lp"), std::string::npos);
+    EXPECT_NE(message.find("- direct I/O: not tried: PORTIO_DEVICE=/dev/parport3"),
+              std::string::npos)
+        << message;
+}
+
+} // namespace

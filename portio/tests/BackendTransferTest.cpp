@@ -1,0 +1,135 @@
+// What each hardware backend asks of the system for each register, on a made-up machine.
+
+#include "DevPortBackend.h"
+#include "DirectBackend.h"
+#include "FakeSystemCalls.h"
+#include "PpdevBackend.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using portio::Register;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+class Ppdev : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        system.addParport("parport0", "632\t0\n");
+        system.addParport("parport1", "888\t1912\n");
+        ASSERT_EQ(backend.open(), std::nullopt);
+        system.calls.clear();
+    }
+
+    FakeSystemCalls system;
+    portio::PpdevBackend backend{system, ""};
+};
+
+TEST_F(Ppdev, OpensAndClaimsTheNodeAt888Exclusively)
+{
+    FakeSystemCalls fresh;
+    fresh.addParport("parport0", "632\t0\n");
+    fresh.addParport("parport1", "888\t1912\n");
+    portio::PpdevBackend other(fresh, "");
+    ASSERT_EQ(other.open(), std::nullopt);
+    EXPECT_EQ(other.node(), "/dev/parport1");
+    EXPECT_EQ(fresh.calls, (Calls{"open /dev/parport1", "PPEXCL", "PPCLAIM"}));
+}
+
+TEST(PpdevDevice, NamedNodeIsUsedWithoutLookingForThePortAt888)
+{
+    FakeSystemCalls system; // no /proc/sys/dev/parport at all
+    portio::PpdevBackend backend(system, "/dev/parport7");
+    ASSERT_EQ(backend.open(), std::nullopt);
+    EXPECT_EQ(system.calls, (Calls{"open /dev/parport7", "PPEXCL", "PPCLAIM"}));
+}
+
+TEST_F(Ppdev, DataAndStatus)
+{
+    system.levels[888] = 0x5A;
+    system.levels[889] = 0x78;
+    std::uint8_t data = 0;
+    std::uint8_t status = 0;
+    ASSERT_EQ(backend.write(Register::Data, 170), std::nullopt);
+    ASSERT_EQ(backend.read(Register::Data, data), std::nullopt);
+    ASSERT_EQ(backend.read(Register::Status, status), std::nullopt);
+    EXPECT_EQ(data, 0x5A);
+    EXPECT_EQ(status, 0x78);
+    EXPECT_EQ(system.calls, (Calls{"PPWDATA 170", "PPRDATA", "PPRSTATUS"}));
+}
+
+TEST_F(Ppdev, StatusWriteReachesNothing)
+{
+    EXPECT_EQ(backend.write(Register::Status, 5), std::nullopt);
+    EXPECT_TRUE(system.calls.empty());
+}
+
+TEST_F(Ppdev, ControlWriteSetsLinesAndDirectionBothWays)
+{
+    ASSERT_EQ(backend.write(Register::Control, 0xFF), std::nullopt);
+    ASSERT_EQ(backend.write(Register::Control, 0x00), std::nullopt);
+    ASSERT_EQ(backend.write(Register::Control, 0x20), std::nullopt);
+    ASSERT_EQ(backend.write(Register::Control, 0x0B), std::nullopt);
+    EXPECT_EQ(system.calls, (Calls{"PPWCONTROL 15", "PPDATADIR 1", "PPWCONTROL 0", "PPDATADIR 0",
+                                   "PPWCONTROL 0", "PPDATADIR 1", "PPWCONTROL 11", "PPDATADIR 0"}));
+}
+
+TEST_F(Ppdev, ControlReadIsTheKernelCopyOfBits0To3AndTheDirection)
+{
+    system.controlCopy = 0xDB; // anything above bit 3 is not the kernel's to give
+    std::uint8_t control = 0;
+    ASSERT_EQ(backend.read(Register::Control, control), std::nullopt);
+    EXPECT_EQ(control, 0x0B);
+    ASSERT_EQ(backend.write(Register::Control, 0xF0), std::nullopt);
+    ASSERT_EQ(backend.read(Register::Control, control), std::nullopt);
+    EXPECT_EQ(control, 0x2B);
+    ASSERT_EQ(backend.write(Register::Control, 0x00), std::nullopt);
+    ASSERT_EQ(backend.read(Register::Control, control), std::nullopt);
+    EXPECT_EQ(control, 0x0B);
+}
+
+TEST(PpdevClose, ReleasesAndClosesTheNode)
+{
+    FakeSystemCalls system;
+    {
+        portio::PpdevBackend backend(system, "/dev/parport0");
+        ASSERT_EQ(backend.open(), std::nullopt);
+        system.calls.clear();
+    }
+    EXPECT_EQ(system.calls, (Calls{"PPRELEASE", "close 40"}));
+}
+
+TEST(Direct, GrantsThreePortsThenUsesPortInstructions)
+{
+    if (!portio::PortInstructionsAvailable) {
+        GTEST_SKIP() << "no port instructions on this processor";
+    }
+    FakeSystemCalls system;
+    system.levels[889] = 0x7F;
+    portio::DirectBackend backend(system);
+    ASSERT_EQ(backend.open(), std::nullopt);
+    std::uint8_t status = 0;
+    ASSERT_EQ(backend.write(Register::Data, 0xAA), std::nullopt);
+    ASSERT_EQ(backend.write(Register::Control, 0x20), std::nullopt);
+    ASSERT_EQ(backend.read(Register::Status, status), std::nullopt);
+    EXPECT_EQ(status, 0x7F);
+    EXPECT_EQ(system.calls, (Calls{"ioperm 888 3 1", "outb 170 888", "outb 32 890", "inb 889"}));
+}
+
+TEST(DevPort, OneByteAtThePortsOffset)
+{
+    FakeSystemCalls system;
+    system.levels[888] = 0x42;
+    portio::DevPortBackend backend(system);
+    ASSERT_EQ(backend.open(), std::nullopt);
+    std::uint8_t data = 0;
+    ASSERT_EQ(backend.write(Register::Control, 0x20), std::nullopt);
+    ASSERT_EQ(backend.read(Register::Data, data), std::nullopt);
+    EXPECT_EQ(data, 0x42);
+    EXPECT_EQ(system.calls, (Calls{"open /dev/port", "pwrite 32 at 890 size 1", "pread 1 at 888"}));
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "FakeSystemCalls.h"
+
+#include <cerrno>
+#include <linux/ppdev.h>
+#include <set>
+#include <sys/ioctl.h>
+
+namespace {
+
+constexpr int FirstFd = 40;
+
+std::string ioctlName(unsigned long request)
+{
+    static const std::map<unsigned long, std::string> names{
+        {PPCLAIM, "PPCLAIM"},       {PPEXCL, "PPEXCL"},         {PPRELEASE, "PPRELEASE"},
+        {PPWDATA, "PPWDATA"},       {PPRDATA, "PPRDATA"},       {PPRSTATUS, "PPRSTATUS"},
+        {PPWCONTROL, "PPWCONTROL"}, {PPRCONTROL, "PPRCONTROL"}, {PPDATADIR, "PPDATADIR"},
+    };
+    const auto found = names.find(request);
+    return found != names.end() ? found->second : "ioctl " + std::to_string(request);
+}
+
+} // namespace
+
+void FakeSystemCalls::addParport(const std::string& name, const std::string& baseAddr)
+{
+    files["/proc/sys/dev/parport/" + name + "/base-addr"] = baseAddr;
+}
+
+void FakeSystemCalls::addPnpDevice(const std::string& name, const std::string& ids,
+                                   const std::string& resources)
+{
+    files["/sys/bus/pnp/devices/" + name + "/id"] = ids;
+    files["/sys/bus/pnp/devices/" + name + "/resources"] = resources;
+}
+
+int FakeSystemCalls::open(const std::string& path, int)
+{
+    calls.push_back("open " + path);
+    if (const auto error = openErrors.find(path); error != openErrors.end()) {
+        return -error->second;
+    }
+    return FirstFd;
+}
+
+int FakeSystemCalls::close(int fd)
+{
+    calls.push_back("close " + std::to_string(fd));
+    return 0;
+}
+
+int FakeSystemCalls::ioctl(int, unsigned long request, void* argument)
+{
+    const std::string name = ioctlName(request);
+    std::string call = name;
+    if (request == PPWDATA || request == PPWCONTROL) {
+        call += " " + std::to_string(*static_cast<unsigned char*>(argument));
+    } else if (request == PPDATADIR) {
+        call += " " + std::to_string(*static_cast<int*>(argument));
+    }
+    calls.push_back(call);
+    if (const auto error = ioctlErrors.find(name); error != ioctlErrors.end()) {
+        return -error->second;
+    }
+    if (request == PPRDATA) {
+        *static_cast<unsigned char*>(argument) = level(888);
+    } else if (request == PPRSTATUS) {
+        *static_cast<unsigned char*>(argument) = level(889);
+    } else if (request == PPRCONTROL) {
+        *static_cast<unsigned char*>(argument) = controlCopy;
+    }
+    return 0;
+}
+
+long FakeSystemCalls::pread(int, void* buffer, std::size_t size, off_t offset)
+{
+    calls.push_back("pread " + std::to_string(size) + " at " + std::to_string(offset));
+    if (transferResult != 1) {
+        return transferResult;
+    }
+    *static_cast<unsigned char*>(buffer) = level(static_cast<std::uint16_t>(offset));
+    return 1;
+}
+
+long FakeSystemCalls::pwrite(int, const void* buffer, std::size_t size, off_t offset)
+{
+    calls.push_back("pwrite " + std::to_string(*static_cast<const unsigned char*>(buffer)) +
+                    " at " + std::to_string(offset) + " size " + std::to_string(size));
+    return transferResult;
+}
+
+int FakeSystemCalls::ioperm(unsigned long from, unsigned long count, int on)
+{
+    calls.push_back("ioperm " + std::to_string(from) + " " + std::to_string(count) + " " +
+                    std::to_string(on));
+    return -iopermError;
+}
+
+std::uint8_t FakeSystemCalls::inb(std::uint16_t port)
+{
+    calls.push_back("inb " + std::to_string(port));
+    return level(port);
+}
+
+void FakeSystemCalls::outb(std::uint8_t value, std::uint16_t port)
+{
+    calls.push_back("outb " + std::to_string(value) + " " + std::to_string(port));
+}
+
+portio::SystemCalls::FileText FakeSystemCalls::readFile(const std::string& path)
+{
+    if (const auto error = fileErrors.find(path); error != fileErrors.end()) {
+        return {{}, error->second};
+    }
+    if (const auto file = files.find(path); file != files.end()) {
+        return {file->second, 0};
+    }
+    return {{}, ENOENT};
+}
+
+portio::SystemCalls::Listing FakeSystemCalls::listDirectory(const std::string& path)
+{
+    if (const auto error = fileErrors.find(path); error != fileErrors.end()) {
+        return {{}, error->second};
+    }
+    const std::string prefix = path + "/";
+    std::set<std::string> names;
+    for (const auto& [file, content] : files) {
+        if (file.compare(0, prefix.size(), prefix) == 0) {
+            const std::string rest = file.substr(prefix.size());
+            names.insert(rest.substr(0, rest.find('/')));
+        }
+    }
+    if (names.empty()) {
+        return {{}, ENOENT};
+    }
+    return {{names.begin(), names.end()}, 0};
+}
+
+std::uint8_t FakeSystemCalls::level(std::uint16_t port) const
+{
+    const auto found = levels.find(port);
+    return found != levels.end() ? found->second : 0xFF;
+}

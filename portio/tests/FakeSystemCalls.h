@@ -1,0 +1,45 @@
+#pragma once
+
+#include "SystemCalls.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// A machine made up by a test: an in-memory /proc and /sys, device nodes that open or fail as
+// told, ppdev ioctls and port instructions that are recorded, and failures injected per call.
+class FakeSystemCalls : public portio::SystemCalls {
+public:
+    // A parport registered with the kernel, e.g. ("parport0", "888\t1912\n").
+    void addParport(const std::string& name, const std::string& baseAddr);
+    // A PnP device with its id and resources files.
+    void addPnpDevice(const std::string& name, const std::string& ids,
+                      const std::string& resources);
+
+    int open(const std::string& path, int flags) override;
+    int close(int fd) override;
+    int ioctl(int fd, unsigned long request, void* argument) override;
+    long pread(int fd, void* buffer, std::size_t size, off_t offset) override;
+    long pwrite(int fd, const void* buffer, std::size_t size, off_t offset) override;
+    int ioperm(unsigned long from, unsigned long count, int on) override;
+    std::uint8_t inb(std::uint16_t port) override;
+    void outb(std::uint8_t value, std::uint16_t port) override;
+    FileText readFile(const std::string& path) override;
+    Listing listDirectory(const std::string& path) override;
+
+    std::map<std::string, std::string> files; // path -> content; directories implied
+    std::map<std::string, int> fileErrors;    // path -> errno of reading or listing it
+    std::map<std::string, int> openErrors;    // path -> errno of opening it
+    std::map<std::string, int> ioctlErrors;   // ioctl name, e.g. "PPCLAIM" -> errno
+    int iopermError = 0;
+    long transferResult = 1;                      // pread/pwrite result when not 1 (-errno)
+    std::map<std::uint16_t, std::uint8_t> levels; // what a port reads (inb, PPR*, pread)
+    std::uint8_t controlCopy = 0x0C;              // what PPRCONTROL gives
+
+    // Every call made, in order, e.g. "open /dev/parport0", "PPWDATA 170", "outb 44 888".
+    std::vector<std::string> calls;
+
+private:
+    std::uint8_t level(std::uint16_t port) const;
+};

@@ -1,0 +1,89 @@
+// Finding the port in /proc and /sys trees laid out on disk, read by the real system calls.
+
+#include "PortDiscovery.h"
+
+#include "SystemCalls.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Discovery : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() /
+               ("portio-discovery-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "proc");
+        fs::create_directories(root / "sys");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void write(const fs::path& relative, const std::string& text)
+    {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative) << text;
+    }
+
+    portio::SystemCalls system() { return portio::SystemCalls(root / "proc", root / "sys"); }
+
+    fs::path root;
+};
+
+TEST_F(Discovery, ParportWhoseFirstNumberIs888)
+{
+    write("proc/sys/dev/parport/default/timeslice", "200\n");
+    write("proc/sys/dev/parport/parport0/base-addr", "8881\t0\n");
+    write("proc/sys/dev/parport/parport1/base-addr", "888\t1912\n");
+    auto calls = system();
+    std::string node;
+    EXPECT_EQ(portio::PortDiscovery(calls).findParport(888, node), std::nullopt);
+    EXPECT_EQ(node, "/dev/parport1");
+}
+
+TEST_F(Discovery, NoParportDirectoryMeansNoDriver)
+{
+    auto calls = system();
+    std::string node;
+    const auto fault = portio::PortDiscovery(calls).findParport(888, node);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_NE(fault->find("There is no /dev/parport*"), std::string::npos) << *fault;
+    EXPECT_TRUE(node.empty());
+}
+
+TEST_F(Discovery, IoportsEntryStartingAt378)
+{
+    write("proc/ioports", "0000-0cf7 : PCI Bus 0000:00\n  0378-037a : parport0\n");
+    auto calls = system();
+    EXPECT_TRUE(portio::PortDiscovery(calls).reportsPort(0x378));
+}
+
+TEST_F(Discovery, PnpParallelPortWithIoAt378)
+{
+    write("sys/bus/pnp/devices/00:01/id", "PNP0501\n");
+    write("sys/bus/pnp/devices/00:01/resources", "state = active\nio 0x3f8-0x3ff\nirq 4\n");
+    write("sys/bus/pnp/devices/00:07/id", "ABC1234\nPNP0400\n");
+    write("sys/bus/pnp/devices/00:07/resources", "state = active\nio 0x378-0x37f\nirq 7\n");
+    auto calls = system();
+    EXPECT_TRUE(portio::PortDiscovery(calls).reportsPort(0x378));
+}
+
+TEST_F(Discovery, NothingAt378)
+{
+    write("proc/ioports", "0000-0000 : PCI Bus 0000:00\n0000-0000 : parport0\n");
+    write("sys/bus/pnp/devices/00:01/id", "PNP0501\n");
+    write("sys/bus/pnp/devices/00:01/resources", "io 0x378-0x37f\n");
+    write("sys/bus/pnp/devices/00:07/id", "PNP0400\n");
+    write("sys/bus/pnp/devices/00:07/resources", "io 0x278-0x27f\n");
+    auto calls = system();
+    EXPECT_FALSE(portio::PortDiscovery(calls).reportsPort(0x378));
+}
+
+} // namespace

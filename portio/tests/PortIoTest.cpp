@@ -1,0 +1,174 @@
+// The dispatch behind the three entries: addresses, values, settings, a failed open, the trace.
+
+#include "PortIo.h"
+
+#include "FakeSystemCalls.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Dispatch : public testing::Test {
+protected:
+    portio::PortIo& io()
+    {
+        if (!m_io) {
+            m_io = std::make_unique<portio::PortIo>(
+                [this](const char* name) {
+                    const auto found = environment.find(name);
+                    return found != environment.end() ? found->second.c_str() : nullptr;
+                },
+                system);
+        }
+        return *m_io;
+    }
+
+    std::string fault() { return io().fault() != nullptr ? io().fault() : "(none)"; }
+
+    std::map<std::string, std::string> environment{{"PORTIO_BACKEND", "direct"}};
+    FakeSystemCalls system;
+
+private:
+    std::unique_ptr<portio::PortIo> m_io;
+};
+
+class RefusedAddress : public Dispatch, public testing::WithParamInterface<std::int16_t> {};
+
+TEST_P(RefusedAddress, ReachesNothingAndSaysSo)
+{
+    const std::int16_t address = GetParam();
+    EXPECT_EQ(io().in(address), 255);
+    EXPECT_EQ(fault(), "Port address " + std::to_string(address) +
+                           " is not served: this library reaches only 888 (data), 889 (status) "
+                           "and 890 (control). Nothing was read or written.");
+    io().out(address, 1);
+    EXPECT_NE(io().fault(), nullptr);
+    EXPECT_TRUE(system.calls.empty()) << "not even the port was opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, RefusedAddress, testing::Values(887, 891, 0, -1, 32767, -888));
+
+TEST_F(Dispatch, LowEightBitsReachTheRegister)
+{
+    for (const std::int16_t value :
+         std::initializer_list<std::int16_t>{0, 255, 256, -1, 300, -32768, 32767}) {
+        io().out(888, value);
+        EXPECT_EQ(io().fault(), nullptr);
+    }
+    EXPECT_EQ(system.calls, (std::vector<std::string>{
+                                "ioperm 888 3 1", "outb 0 888", "outb 255 888", "outb 0 888",
+                                "outb 255 888", "outb 44 888", "outb 0 888", "outb 255 888"}));
+}
+
+TEST_F(Dispatch, FaultOfTheMostRecentCallOnly)
+{
+    io().in(891);
+    ASSERT_NE(io().fault(), nullptr);
+    io().out(890, 0);
+    EXPECT_EQ(io().fault(), nullptr);
+}
+
+TEST_F(Dispatch, FailedOpenIsRememberedNotRetried)
+{
+    system.iopermError = EPERM;
+    io().out(890, 0);
+    const std::string first = fault();
+    EXPECT_NE(first.find("CAP_SYS_RAWIO"), std::string::npos) << first;
+    system.iopermError = 0; // fixed meanwhile: the run still does not mix in reached calls
+    EXPECT_EQ(io().in(888), 255);
+    EXPECT_EQ(fault(), first);
+    io().out(888, 1);
+    EXPECT_EQ(fault(), first);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"ioperm 888 3 1"}));
+}
+
+TEST_F(Dispatch, UnknownBackendNamesTheAcceptedValues)
+{
+    environment["PORTIO_BACKEND"] = "parport";
+    EXPECT_EQ(io().in(889), 255);
+    EXPECT_EQ(fault(), "PORTIO_BACKEND=parport is not known. Use auto, ppdev, direct, devport or "
+                       "sim, or leave it unset for auto.");
+    EXPECT_TRUE(system.calls.empty());
+}
+
+TEST_F(Dispatch, DeviceWithABackendThatUsesNone)
+{
+    environment["PORTIO_DEVICE"] = "/dev/parport2";
+    io().out(888, 1);
+    EXPECT_EQ(fault(), "PORTIO_DEVICE=/dev/parport2 names a ppdev node, but PORTIO_BACKEND=direct "
+                       "does not use one. Unset PORTIO_DEVICE, or use PORTIO_BACKEND=ppdev.");
+    EXPECT_TRUE(system.calls.empty());
+}
+
+TEST_F(Dispatch, EmptyBackendMeansAuto)
+{
+    environment["PORTIO_BACKEND"] = "";
+    io().out(888, 1);
+    EXPECT_NE(fault().find("- ppdev: "), std::string::npos) << fault();
+}
+
+class Trace : public Dispatch {
+protected:
+    void SetUp() override
+    {
+        directory = fs::temp_directory_path() /
+                    ("portio-trace-" + std::to_string(::getpid()) + "-" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        environment["PORTIO_TRACE"] = (directory / "trace").string();
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    std::string traced()
+    {
+        std::ifstream file(directory / "trace");
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    fs::path directory;
+};
+
+TEST_F(Trace, FailedOpenLeavesNoLine)
+{
+    system.iopermError = EPERM;
+    io().out(890, 0);
+    io().in(888);
+    ASSERT_NE(io().fault(), nullptr);
+    EXPECT_EQ(traced(), "");
+}
+
+TEST_F(Trace, FileThatCannotBeOpenedFailsTheCallsBeforeAnyPortIsOpened)
+{
+    environment["PORTIO_TRACE"] = (directory / "missing" / "trace").string();
+    io().out(890, 0);
+    EXPECT_EQ(fault(), "Cannot open the trace file " + (directory / "missing" / "trace").string() +
+                           " named by PORTIO_TRACE: No such file or directory. Name a file that "
+                           "can be written, or unset PORTIO_TRACE.");
+    EXPECT_EQ(io().in(889), 255);
+    EXPECT_NE(io().fault(), nullptr);
+    EXPECT_TRUE(system.calls.empty());
+}
+
+TEST_F(Trace, LineThatCannotBeWrittenIsAFault)
+{
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    environment["PORTIO_TRACE"] = "/dev/full";
+    io().out(888, 7);
+    EXPECT_EQ(fault(), "The port call was carried out, but its line could not be added to the "
+                       "trace file /dev/full: No space left on device.");
+    EXPECT_EQ(system.calls.back(), "outb 7 888");
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The simulator through the built libinpout32.so, each case in a fresh process of its own.
+
+#include "ProbeRun.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> Sim{"PORTIO_BACKEND=sim"};
+
+// The values the calls gave back, checking that every call reached its register.
+std::vector<int> values(const std::vector<std::string>& calls,
+                        const std::vector<std::string>& environment = Sim)
+{
+    std::vector<int> result;
+    for (const ProbeRun::Call& call : ProbeRun::run(environment, calls)) {
+        EXPECT_EQ(call.fault, std::nullopt) << call.direction << " " << call.port;
+        result.push_back(call.value);
+    }
+    return result;
+}
+
+TEST(Simulator, DataReadsTheLatchOnlyWhileTheLinesDrive)
+{
+    EXPECT_EQ(values({"in:888", "out:888:85", "in:888", "out:890:32", "in:888", "out:888:17",
+                      "in:888", "out:890:0", "in:888"}),
+              (std::vector<int>{0, 85, 85, 32, 255, 17, 255, 0, 17}));
+}
+
+TEST(Simulator, StatusAlwaysReads127)
+{
+    EXPECT_EQ(values({"in:889", "out:889:0", "in:889", "out:890:255", "in:889"}),
+              (std::vector<int>{127, 0, 127, 255, 127}));
+}
+
+TEST(Simulator, ControlKeepsTheLastValue)
+{
+    EXPECT_EQ(values({"in:890", "out:890:13", "in:890", "out:890:300", "in:890"}),
+              (std::vector<int>{0, 13, 13, 300, 44}));
+}
+
+struct Truncation {
+    int written;
+    int read;
+};
+
+class SimulatorTruncation : public testing::TestWithParam<Truncation> {};
+
+TEST_P(SimulatorTruncation, LowEightBitsReachTheLatch)
+{
+    const Truncation row = GetParam();
+    EXPECT_EQ(values({"out:888:" + std::to_string(row.written), "in:888"}),
+              (std::vector<int>{row.written, row.read}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SimulatorTruncation,
+                         testing::Values(Truncation{255, 255}, Truncation{256, 0},
+                                         Truncation{-1, 255}, Truncation{300, 44},
+                                         Truncation{-99, 157}, Truncation{999, 231},
+                                         Truncation{32767, 255}, Truncation{-32768, 0}));
+
+TEST(Simulator, RefusedAddressesReachNoRegister)
+{
+    const auto calls =
+        ProbeRun::run(Sim, {"out:888:5", "out:887:9", "in:891", "out:-1:9", "in:-888", "in:888"});
+    for (std::size_t i = 1; i <= 4; ++i) {
+        ASSERT_TRUE(calls[i].fault.has_value()) << i;
+        EXPECT_NE(calls[i].fault->find("Port address " + std::to_string(calls[i].port) +
+                                       " is not served"),
+                  std::string::npos)
+            << *calls[i].fault;
+    }
+    EXPECT_EQ(calls[2].value, 255);
+    EXPECT_EQ(calls[4].value, 255);
+    EXPECT_EQ(calls[5].fault, std::nullopt);
+    EXPECT_EQ(calls[5].value, 5) << "the refused writes changed nothing";
+}
+
+class SimulatorTrace : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory = fs::temp_directory_path() /
+                    ("portio-simtrace-" + std::to_string(::getpid()) + "-" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        trace = directory / "port.log";
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    std::string traced() const
+    {
+        std::ifstream file(trace);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    fs::path directory;
+    fs::path trace;
+};
+
+TEST_F(SimulatorTrace, OneLinePerReachedCallAppended)
+{
+    const std::vector<std::string> environment{"PORTIO_BACKEND=sim",
+                                               "PORTIO_TRACE=" + trace.string()};
+    ProbeRun::run(environment, {"out:890:0", "out:888:300", "in:888", "in:887", "out:891:1"});
+    ProbeRun::run(environment, {"out:890:32", "in:888", "out:889:-1", "in:889"});
+    EXPECT_EQ(traced(), "out 890 0\n"
+                        "out 888 300\n"
+                        "in 888 44\n"
+                        "out 890 32\n"
+                        "in 888 255\n"
+                        "out 889 -1\n"
+                        "in 889 127\n");
+}
+
+TEST_F(SimulatorTrace, FileThatCannotBeOpenedFailsEveryCall)
+{
+    const fs::path unreachable = directory / "no-such-folder" / "port.log";
+    const auto calls = ProbeRun::run({"PORTIO_BACKEND=sim", "PORTIO_TRACE=" + unreachable.string()},
+                                     {"out:890:0", "in:888"});
+    for (const ProbeRun::Call& call : calls) {
+        ASSERT_TRUE(call.fault.has_value());
+        EXPECT_NE(call.fault->find("Cannot open the trace file " + unreachable.string() +
+                                   " named by PORTIO_TRACE: No such file or directory."),
+                  std::string::npos)
+            << *call.fault;
+    }
+    EXPECT_EQ(calls[1].value, 255);
+}
+
+TEST(Settings, UnknownBackendFailsEveryCall)
+{
+    const auto calls = ProbeRun::run({"PORTIO_BACKEND=simulator"}, {"out:890:0", "in:889"});
+    for (const ProbeRun::Call& call : calls) {
+        EXPECT_EQ(call.fault, "PORTIO_BACKEND=simulator is not known. Use auto, ppdev, direct, "
+                              "devport or sim, or leave it unset for auto.");
+    }
+    EXPECT_EQ(calls[1].value, 255);
+}
+
+} // namespace
