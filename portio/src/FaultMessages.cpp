@@ -68,12 +68,7 @@ std::string FaultMessages::explain(Step step, const std::string& subject, int er
     switch (step) {
     case Step::ListParports:
         if (error == ENOENT) {
-            return "There is no /dev/parport*: no parallel port is registered with the kernel "
-                   "(" +
-                   subject +
-                   " does not exist). Load the drivers with sudo modprobe ppdev (and sudo "
-                   "modprobe parport_pc for a port on the mainboard), or this machine has no "
-                   "parallel port at 0x378.";
+            return noParportRegistered("(" + subject + " does not exist)");
         }
         return "Cannot list " + subject + ": " + systemError(error) + ".";
     case Step::ReadBaseAddress:
@@ -119,6 +114,13 @@ std::string FaultMessages::explain(Step step, const std::string& subject, int er
         return subject + " failed: " + systemError(error) + ".";
     }
     return subject + ": " + systemError(error) + ".";
+}
+
+std::string FaultMessages::noParportRegistered(const std::string& evidence)
+{
+    return "There is no /dev/parport*: no parallel port is registered with the kernel " + evidence +
+           ". Load the drivers with sudo modprobe ppdev (and sudo modprobe parport_pc for a port "
+           "on the mainboard), or this machine has no parallel port at 0x378.";
 }
 
 std::string FaultMessages::noParportAt(std::uint16_t base, const std::vector<RegisteredPort>& ports)

@@ -29,6 +29,8 @@ public:
         std::string name;
         long base = 0;
     };
+    // evidence: e.g. "(/proc/sys/dev/parport lists none)".
+    static std::string noParportRegistered(const std::string& evidence);
     static std::string noParportAt(std::uint16_t base, const std::vector<RegisteredPort>& ports);
     static std::string unreadableBaseAddress(const std::string& path, const std::string& text);
     static std::string directUnavailable();

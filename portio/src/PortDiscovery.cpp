@@ -75,7 +75,7 @@ Fault PortDiscovery::findParport(std::uint16_t base, std::string& node)
         return unreadable;
     }
     if (ports.empty()) {
-        return FaultMessages::explain(FaultMessages::Step::ListParports, directory, ENOENT);
+        return FaultMessages::noParportRegistered("(" + directory + " lists none)");
     }
     return FaultMessages::noParportAt(base, ports);
 }

@@ -36,6 +36,10 @@ const std::vector<OpenFailure> OpenFailures{
      Settings::Choice::Ppdev,
      [](FakeSystemCalls&) {},
      {"There is no /dev/parport*", "sudo modprobe ppdev", "no parallel port at 0x378"}},
+    {"PpdevNoPortListed",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) { s.files["/proc/sys/dev/parport/default/timeslice"] = "200\n"; },
+     {"There is no /dev/parport*", "(/proc/sys/dev/parport lists none)", "sudo modprobe ppdev"}},
     {"PpdevNoneAt888",
      Settings::Choice::Ppdev,
      [](FakeSystemCalls& s) { s.addParport("parport0", "956\t0\n"); },
@@ -137,9 +141,9 @@ std::string openFailure(const OpenFailure& row, FakeSystemCalls& system)
     return failure;
 }
 
-class OpenFailureTest : public testing::TestWithParam<OpenFailure> {};
+class PortioOpenFailure : public testing::TestWithParam<OpenFailure> {};
 
-TEST_P(OpenFailureTest, GivesItsOwnReasonAndTheSimulatorHint)
+TEST_P(PortioOpenFailure, GivesItsOwnReasonAndTheSimulatorHint)
 {
     FakeSystemCalls system;
     const std::string message = openFailure(GetParam(), system);
@@ -150,10 +154,10 @@ TEST_P(OpenFailureTest, GivesItsOwnReasonAndTheSimulatorHint)
     EXPECT_TRUE(message.ends_with("\n" + SimHint)) << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OpenFailureTest, testing::ValuesIn(OpenFailures),
+INSTANTIATE_TEST_SUITE_P(Backends, PortioOpenFailure, testing::ValuesIn(OpenFailures),
                          [](const auto& entry) { return std::string(entry.param.name); });
 
-TEST(OpenFailures, NoTwoFailuresShareAMessage)
+TEST(PortioOpenFailures, NoTwoFailuresShareAMessage)
 {
     std::set<std::string> messages;
     for (const OpenFailure& row : OpenFailures) {
@@ -162,7 +166,7 @@ TEST(OpenFailures, NoTwoFailuresShareAMessage)
     }
 }
 
-TEST(OpenFailures, ClaimFailureClosesTheNode)
+TEST(PortioOpenFailures, ClaimFailureClosesTheNode)
 {
     FakeSystemCalls system;
     portAt888(system);
@@ -202,9 +206,9 @@ const std::vector<TransferFailure> TransferFailures{
      "Reading port 889 through /dev/port failed: Input/output error."},
 };
 
-class TransferFailureTest : public testing::TestWithParam<TransferFailure> {};
+class PortioTransferFailure : public testing::TestWithParam<TransferFailure> {};
 
-TEST_P(TransferFailureTest, FailsTheCallWithItsReason)
+TEST_P(PortioTransferFailure, FailsTheCallWithItsReason)
 {
     const TransferFailure& row = GetParam();
     FakeSystemCalls system;
@@ -227,11 +231,11 @@ TEST_P(TransferFailureTest, FailsTheCallWithItsReason)
     EXPECT_NE(std::string(io.fault()).find(row.expected), std::string::npos) << io.fault();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TransferFailureTest, testing::ValuesIn(TransferFailures),
+INSTANTIATE_TEST_SUITE_P(Backends, PortioTransferFailure, testing::ValuesIn(TransferFailures),
                          [](const auto& entry) { return std::string(entry.param.name); });
 
 // auto: what it tries, in which order, and when it stops.
-class AutoChoice : public testing::Test {
+class PortioAutoChoice : public testing::Test {
 protected:
     std::string openAuto()
     {
@@ -245,7 +249,7 @@ protected:
     std::unique_ptr<portio::Backend> backend;
 };
 
-TEST_F(AutoChoice, WithoutAReportedPortTriesOnlyPpdev)
+TEST_F(PortioAutoChoice, WithoutAReportedPortTriesOnlyPpdev)
 {
     const std::string message = openAuto();
     EXPECT_EQ(backend, nullptr);
@@ -258,7 +262,7 @@ TEST_F(AutoChoice, WithoutAReportedPortTriesOnlyPpdev)
     EXPECT_NE(message.find("- /dev/port: not tried"), std::string::npos) << message;
 }
 
-TEST_F(AutoChoice, ReportedPortIsTriedByDirectIoThenDevPort)
+TEST_F(PortioAutoChoice, ReportedPortIsTriedByDirectIoThenDevPort)
 {
     system.files["/proc/ioports"] = "0000-0cf7 : PCI Bus 0000:00\n  0378-037a : parport0\n";
     system.iopermError = EPERM;
@@ -277,7 +281,7 @@ TEST_F(AutoChoice, ReportedPortIsTriedByDirectIoThenDevPort)
     EXPECT_TRUE(message.ends_with(SimHint));
 }
 
-TEST_F(AutoChoice, EnclosingIoRangeIsNoReport)
+TEST_F(PortioAutoChoice, EnclosingIoRangeIsNoReport)
 {
     system.files["/proc/ioports"] = "0000-0cf7 : PCI Bus 0000:00\n  0376-0376 : ata_piix\n";
     system.addPnpDevice("00:05", "PNP0501\n", "state = active\nio 0x378-0x37f\n");
@@ -286,7 +290,7 @@ TEST_F(AutoChoice, EnclosingIoRangeIsNoReport)
     EXPECT_TRUE(system.calls.empty());
 }
 
-TEST_F(AutoChoice, PnpParallelPortIsAReport)
+TEST_F(PortioAutoChoice, PnpParallelPortIsAReport)
 {
     system.addPnpDevice("00:05", "PNP0401\n", "state = active\nio 0x378-0x37f\nio 0x778-0x77b\n");
     openAuto();
@@ -294,7 +298,7 @@ TEST_F(AutoChoice, PnpParallelPortIsAReport)
     EXPECT_EQ(system.calls, (std::vector<std::string>{"ioperm 888 3 1"}));
 }
 
-TEST_F(AutoChoice, PpdevComesFirst)
+TEST_F(PortioAutoChoice, PpdevComesFirst)
 {
     portAt888(system);
     system.files["/proc/ioports"] = "0378-037a : parport0\n";
@@ -303,7 +307,7 @@ TEST_F(AutoChoice, PpdevComesFirst)
     EXPECT_EQ(system.calls, (std::vector<std::string>{"open /dev/parport0", "PPEXCL", "PPCLAIM"}));
 }
 
-TEST_F(AutoChoice, NamedDeviceIsNotReplacedByThePortAt378)
+TEST_F(PortioAutoChoice, NamedDeviceIsNotReplacedByThePortAt378)
 {
     settings.device = "/dev/parport3";
     system.openErrors["/dev/parport3"] = EACCES;

@@ -14,7 +14,7 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-class Ppdev : public testing::Test {
+class PortioPpdev : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -28,7 +28,7 @@ protected:
     portio::PpdevBackend backend{system, ""};
 };
 
-TEST_F(Ppdev, OpensAndClaimsTheNodeAt888Exclusively)
+TEST_F(PortioPpdev, OpensAndClaimsTheNodeAt888Exclusively)
 {
     FakeSystemCalls fresh;
     fresh.addParport("parport0", "632\t0\n");
@@ -39,7 +39,7 @@ TEST_F(Ppdev, OpensAndClaimsTheNodeAt888Exclusively)
     EXPECT_EQ(fresh.calls, (Calls{"open /dev/parport1", "PPEXCL", "PPCLAIM"}));
 }
 
-TEST(PpdevDevice, NamedNodeIsUsedWithoutLookingForThePortAt888)
+TEST(PortioPpdevDevice, NamedNodeIsUsedWithoutLookingForThePortAt888)
 {
     FakeSystemCalls system; // no /proc/sys/dev/parport at all
     portio::PpdevBackend backend(system, "/dev/parport7");
@@ -47,7 +47,7 @@ TEST(PpdevDevice, NamedNodeIsUsedWithoutLookingForThePortAt888)
     EXPECT_EQ(system.calls, (Calls{"open /dev/parport7", "PPEXCL", "PPCLAIM"}));
 }
 
-TEST_F(Ppdev, DataAndStatus)
+TEST_F(PortioPpdev, DataAndStatus)
 {
     system.levels[888] = 0x5A;
     system.levels[889] = 0x78;
@@ -61,13 +61,13 @@ TEST_F(Ppdev, DataAndStatus)
     EXPECT_EQ(system.calls, (Calls{"PPWDATA 170", "PPRDATA", "PPRSTATUS"}));
 }
 
-TEST_F(Ppdev, StatusWriteReachesNothing)
+TEST_F(PortioPpdev, StatusWriteReachesNothing)
 {
     EXPECT_EQ(backend.write(Register::Status, 5), std::nullopt);
     EXPECT_TRUE(system.calls.empty());
 }
 
-TEST_F(Ppdev, ControlWriteSetsLinesAndDirectionBothWays)
+TEST_F(PortioPpdev, ControlWriteSetsLinesAndDirectionBothWays)
 {
     ASSERT_EQ(backend.write(Register::Control, 0xFF), std::nullopt);
     ASSERT_EQ(backend.write(Register::Control, 0x00), std::nullopt);
@@ -77,7 +77,7 @@ TEST_F(Ppdev, ControlWriteSetsLinesAndDirectionBothWays)
                                    "PPWCONTROL 0", "PPDATADIR 1", "PPWCONTROL 11", "PPDATADIR 0"}));
 }
 
-TEST_F(Ppdev, ControlReadIsTheKernelCopyOfBits0To3AndTheDirection)
+TEST_F(PortioPpdev, ControlReadIsTheKernelCopyOfBits0To3AndTheDirection)
 {
     system.controlCopy = 0xDB; // anything above bit 3 is not the kernel's to give
     std::uint8_t control = 0;
@@ -91,7 +91,7 @@ TEST_F(Ppdev, ControlReadIsTheKernelCopyOfBits0To3AndTheDirection)
     EXPECT_EQ(control, 0x0B);
 }
 
-TEST(PpdevClose, ReleasesAndClosesTheNode)
+TEST(PortioPpdevClose, ReleasesAndClosesTheNode)
 {
     FakeSystemCalls system;
     {
@@ -102,7 +102,7 @@ TEST(PpdevClose, ReleasesAndClosesTheNode)
     EXPECT_EQ(system.calls, (Calls{"PPRELEASE", "close 40"}));
 }
 
-TEST(Direct, GrantsThreePortsThenUsesPortInstructions)
+TEST(PortioDirect, GrantsThreePortsThenUsesPortInstructions)
 {
     if (!portio::PortInstructionsAvailable) {
         GTEST_SKIP() << "no port instructions on this processor";
@@ -119,7 +119,7 @@ TEST(Direct, GrantsThreePortsThenUsesPortInstructions)
     EXPECT_EQ(system.calls, (Calls{"ioperm 888 3 1", "outb 170 888", "outb 32 890", "inb 889"}));
 }
 
-TEST(DevPort, OneByteAtThePortsOffset)
+TEST(PortioDevPort, OneByteAtThePortsOffset)
 {
     FakeSystemCalls system;
     system.levels[888] = 0x42;

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(ThisMachine, AutoFindsNoPortAndGivesTheWholeMessage)
+TEST(PortioThisMachine, AutoFindsNoPortAndGivesTheWholeMessage)
 {
     portio::SystemCalls system;
     std::string node;

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Discovery : public testing::Test {
+class PortioDiscovery : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -37,7 +37,7 @@ protected:
     fs::path root;
 };
 
-TEST_F(Discovery, ParportWhoseFirstNumberIs888)
+TEST_F(PortioDiscovery, ParportWhoseFirstNumberIs888)
 {
     write("proc/sys/dev/parport/default/timeslice", "200\n");
     write("proc/sys/dev/parport/parport0/base-addr", "8881\t0\n");
@@ -48,7 +48,7 @@ TEST_F(Discovery, ParportWhoseFirstNumberIs888)
     EXPECT_EQ(node, "/dev/parport1");
 }
 
-TEST_F(Discovery, NoParportDirectoryMeansNoDriver)
+TEST_F(PortioDiscovery, NoParportDirectoryMeansNoDriver)
 {
     auto calls = system();
     std::string node;
@@ -58,14 +58,14 @@ TEST_F(Discovery, NoParportDirectoryMeansNoDriver)
     EXPECT_TRUE(node.empty());
 }
 
-TEST_F(Discovery, IoportsEntryStartingAt378)
+TEST_F(PortioDiscovery, IoportsEntryStartingAt378)
 {
     write("proc/ioports", "0000-0cf7 : PCI Bus 0000:00\n  0378-037a : parport0\n");
     auto calls = system();
     EXPECT_TRUE(portio::PortDiscovery(calls).reportsPort(0x378));
 }
 
-TEST_F(Discovery, PnpParallelPortWithIoAt378)
+TEST_F(PortioDiscovery, PnpParallelPortWithIoAt378)
 {
     write("sys/bus/pnp/devices/00:01/id", "PNP0501\n");
     write("sys/bus/pnp/devices/00:01/resources", "state = active\nio 0x3f8-0x3ff\nirq 4\n");
@@ -75,7 +75,7 @@ TEST_F(Discovery, PnpParallelPortWithIoAt378)
     EXPECT_TRUE(portio::PortDiscovery(calls).reportsPort(0x378));
 }
 
-TEST_F(Discovery, NothingAt378)
+TEST_F(PortioDiscovery, NothingAt378)
 {
     write("proc/ioports", "0000-0000 : PCI Bus 0000:00\n0000-0000 : parport0\n");
     write("sys/bus/pnp/devices/00:01/id", "PNP0501\n");

@@ -4,6 +4,7 @@
 
 #include "FakeSystemCalls.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Dispatch : public testing::Test {
+class PortioDispatch : public testing::Test {
 protected:
     portio::PortIo& io()
     {
@@ -39,9 +40,10 @@ private:
     std::unique_ptr<portio::PortIo> m_io;
 };
 
-class RefusedAddress : public Dispatch, public testing::WithParamInterface<std::int16_t> {};
+class PortioRefusedAddress : public PortioDispatch,
+                             public testing::WithParamInterface<std::int16_t> {};
 
-TEST_P(RefusedAddress, ReachesNothingAndSaysSo)
+TEST_P(PortioRefusedAddress, ReachesNothingAndSaysSo)
 {
     const std::int16_t address = GetParam();
     EXPECT_EQ(io().in(address), 255);
@@ -53,9 +55,10 @@ TEST_P(RefusedAddress, ReachesNothingAndSaysSo)
     EXPECT_TRUE(system.calls.empty()) << "not even the port was opened";
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, RefusedAddress, testing::Values(887, 891, 0, -1, 32767, -888));
+INSTANTIATE_TEST_SUITE_P(Addresses, PortioRefusedAddress,
+                         testing::Values(887, 891, 0, -1, 32767, -888));
 
-TEST_F(Dispatch, LowEightBitsReachTheRegister)
+TEST_F(PortioDispatch, LowEightBitsReachTheRegister)
 {
     for (const std::int16_t value :
          std::initializer_list<std::int16_t>{0, 255, 256, -1, 300, -32768, 32767}) {
@@ -67,7 +70,7 @@ TEST_F(Dispatch, LowEightBitsReachTheRegister)
                                 "outb 255 888", "outb 44 888", "outb 0 888", "outb 255 888"}));
 }
 
-TEST_F(Dispatch, FaultOfTheMostRecentCallOnly)
+TEST_F(PortioDispatch, FaultOfTheMostRecentCallOnly)
 {
     io().in(891);
     ASSERT_NE(io().fault(), nullptr);
@@ -75,7 +78,7 @@ TEST_F(Dispatch, FaultOfTheMostRecentCallOnly)
     EXPECT_EQ(io().fault(), nullptr);
 }
 
-TEST_F(Dispatch, FailedOpenIsRememberedNotRetried)
+TEST_F(PortioDispatch, FailedOpenIsRememberedNotRetried)
 {
     system.iopermError = EPERM;
     io().out(890, 0);
@@ -89,7 +92,7 @@ TEST_F(Dispatch, FailedOpenIsRememberedNotRetried)
     EXPECT_EQ(system.calls, (std::vector<std::string>{"ioperm 888 3 1"}));
 }
 
-TEST_F(Dispatch, UnknownBackendNamesTheAcceptedValues)
+TEST_F(PortioDispatch, UnknownBackendNamesTheAcceptedValues)
 {
     environment["PORTIO_BACKEND"] = "parport";
     EXPECT_EQ(io().in(889), 255);
@@ -98,7 +101,7 @@ TEST_F(Dispatch, UnknownBackendNamesTheAcceptedValues)
     EXPECT_TRUE(system.calls.empty());
 }
 
-TEST_F(Dispatch, DeviceWithABackendThatUsesNone)
+TEST_F(PortioDispatch, DeviceWithABackendThatUsesNone)
 {
     environment["PORTIO_DEVICE"] = "/dev/parport2";
     io().out(888, 1);
@@ -107,14 +110,14 @@ TEST_F(Dispatch, DeviceWithABackendThatUsesNone)
     EXPECT_TRUE(system.calls.empty());
 }
 
-TEST_F(Dispatch, EmptyBackendMeansAuto)
+TEST_F(PortioDispatch, EmptyBackendMeansAuto)
 {
     environment["PORTIO_BACKEND"] = "";
     io().out(888, 1);
     EXPECT_NE(fault().find("- ppdev: "), std::string::npos) << fault();
 }
 
-class Trace : public Dispatch {
+class PortioTrace : public PortioDispatch {
 protected:
     void SetUp() override
     {
@@ -138,7 +141,7 @@ protected:
     fs::path directory;
 };
 
-TEST_F(Trace, FailedOpenLeavesNoLine)
+TEST_F(PortioTrace, FailedOpenLeavesNoLine)
 {
     system.iopermError = EPERM;
     io().out(890, 0);
@@ -147,7 +150,18 @@ TEST_F(Trace, FailedOpenLeavesNoLine)
     EXPECT_EQ(traced(), "");
 }
 
-TEST_F(Trace, FileThatCannotBeOpenedFailsTheCallsBeforeAnyPortIsOpened)
+TEST_F(PortioTrace, FailedTransferLeavesNoLine)
+{
+    environment["PORTIO_BACKEND"] = "devport";
+    io().out(888, 1);
+    system.transferResult = -EIO;
+    io().out(888, 2);
+    EXPECT_EQ(io().in(888), 255);
+    ASSERT_NE(io().fault(), nullptr);
+    EXPECT_EQ(traced(), "out 888 1\n");
+}
+
+TEST_F(PortioTrace, FileThatCannotBeOpenedFailsTheCallsBeforeAnyPortIsOpened)
 {
     environment["PORTIO_TRACE"] = (directory / "missing" / "trace").string();
     io().out(890, 0);
@@ -159,7 +173,7 @@ TEST_F(Trace, FileThatCannotBeOpenedFailsTheCallsBeforeAnyPortIsOpened)
     EXPECT_TRUE(system.calls.empty());
 }
 
-TEST_F(Trace, LineThatCannotBeWrittenIsAFault)
+TEST_F(PortioTrace, LineThatCannotBeWrittenIsAFault)
 {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";

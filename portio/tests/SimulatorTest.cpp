@@ -27,20 +27,20 @@ std::vector<int> values(const std::vector<std::string>& calls,
     return result;
 }
 
-TEST(Simulator, DataReadsTheLatchOnlyWhileTheLinesDrive)
+TEST(PortioSimulator, DataReadsTheLatchOnlyWhileTheLinesDrive)
 {
     EXPECT_EQ(values({"in:888", "out:888:85", "in:888", "out:890:32", "in:888", "out:888:17",
                       "in:888", "out:890:0", "in:888"}),
               (std::vector<int>{0, 85, 85, 32, 255, 17, 255, 0, 17}));
 }
 
-TEST(Simulator, StatusAlwaysReads127)
+TEST(PortioSimulator, StatusAlwaysReads127)
 {
     EXPECT_EQ(values({"in:889", "out:889:0", "in:889", "out:890:255", "in:889"}),
               (std::vector<int>{127, 0, 127, 255, 127}));
 }
 
-TEST(Simulator, ControlKeepsTheLastValue)
+TEST(PortioSimulator, ControlKeepsTheLastValue)
 {
     EXPECT_EQ(values({"in:890", "out:890:13", "in:890", "out:890:300", "in:890"}),
               (std::vector<int>{0, 13, 13, 300, 44}));
@@ -51,22 +51,22 @@ struct Truncation {
     int read;
 };
 
-class SimulatorTruncation : public testing::TestWithParam<Truncation> {};
+class PortioSimulatorTruncation : public testing::TestWithParam<Truncation> {};
 
-TEST_P(SimulatorTruncation, LowEightBitsReachTheLatch)
+TEST_P(PortioSimulatorTruncation, LowEightBitsReachTheLatch)
 {
     const Truncation row = GetParam();
     EXPECT_EQ(values({"out:888:" + std::to_string(row.written), "in:888"}),
               (std::vector<int>{row.written, row.read}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SimulatorTruncation,
+INSTANTIATE_TEST_SUITE_P(Values, PortioSimulatorTruncation,
                          testing::Values(Truncation{255, 255}, Truncation{256, 0},
                                          Truncation{-1, 255}, Truncation{300, 44},
                                          Truncation{-99, 157}, Truncation{999, 231},
                                          Truncation{32767, 255}, Truncation{-32768, 0}));
 
-TEST(Simulator, RefusedAddressesReachNoRegister)
+TEST(PortioSimulator, RefusedAddressesReachNoRegister)
 {
     const auto calls =
         ProbeRun::run(Sim, {"out:888:5", "out:887:9", "in:891", "out:-1:9", "in:-888", "in:888"});
@@ -83,7 +83,7 @@ TEST(Simulator, RefusedAddressesReachNoRegister)
     EXPECT_EQ(calls[5].value, 5) << "the refused writes changed nothing";
 }
 
-class SimulatorTrace : public testing::Test {
+class PortioSimulatorTrace : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -108,7 +108,7 @@ protected:
     fs::path trace;
 };
 
-TEST_F(SimulatorTrace, OneLinePerReachedCallAppended)
+TEST_F(PortioSimulatorTrace, OneLinePerReachedCallAppended)
 {
     const std::vector<std::string> environment{"PORTIO_BACKEND=sim",
                                                "PORTIO_TRACE=" + trace.string()};
@@ -123,7 +123,7 @@ TEST_F(SimulatorTrace, OneLinePerReachedCallAppended)
                         "in 889 127\n");
 }
 
-TEST_F(SimulatorTrace, FileThatCannotBeOpenedFailsEveryCall)
+TEST_F(PortioSimulatorTrace, FileThatCannotBeOpenedFailsEveryCall)
 {
     const fs::path unreachable = directory / "no-such-folder" / "port.log";
     const auto calls = ProbeRun::run({"PORTIO_BACKEND=sim", "PORTIO_TRACE=" + unreachable.string()},
@@ -138,7 +138,7 @@ TEST_F(SimulatorTrace, FileThatCannotBeOpenedFailsEveryCall)
     EXPECT_EQ(calls[1].value, 255);
 }
 
-TEST(Settings, UnknownBackendFailsEveryCall)
+TEST(PortioSettings, UnknownBackendFailsEveryCall)
 {
     const auto calls = ProbeRun::run({"PORTIO_BACKEND=simulator"}, {"out:890:0", "in:889"});
     for (const ProbeRun::Call& call : calls) {
