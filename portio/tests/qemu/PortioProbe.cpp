@@ -96,7 +96,11 @@ public:
         try {
             check();
         } catch (const std::exception& error) {
-            fail(what, std::string("port call failed: ") + oneLine(error.what()));
+            // A backend that did not open fails every call the same way: say it once.
+            const std::string why = oneLine(error.what());
+            fail(what,
+                 "port call failed: " + (why == m_lastError ? "the same error as above" : why));
+            m_lastError = why;
         }
     }
 
@@ -127,6 +131,7 @@ private:
     std::string m_label;
     int m_passed = 0;
     int m_failed = 0;
+    std::string m_lastError;
 };
 
 // The control register as QEMU holds it, read by the probe itself, independently of the

@@ -72,6 +72,10 @@ cp "$HERE/guest-init.sh" "$root/init"
 chmod 755 "$root/init"
 cp "$probe" "$root/opt/lpt-test/bin/portio-qemu-probe"
 cp "$library" "$root/opt/lpt-test/lib/lpt-test/libinpout32.so"
+if command -v strip >/dev/null; then # debug information only makes the image bigger
+    strip --strip-debug "$root/opt/lpt-test/bin/portio-qemu-probe" \
+        "$root/opt/lpt-test/lib/lpt-test/libinpout32.so"
+fi
 
 # The runtime libraries of the probe and of the library, at the paths the loader expects.
 while read -r lib; do
@@ -144,32 +148,30 @@ end=$(date +%s.%N)
 # --- What the guests reported --------------------------------------------------------------
 failures=0
 check_boot() {
-    local scenario=$1 log=$2 rc=$3 seconds=$4 runs=$5 label lines
+    local guest=$1 log=$2 rc=$3 seconds=$4 runs=$5 label lines done_line
     echo
-    echo "=== boot with $scenario: QEMU exit $rc after ${seconds}s"
+    echo "=== $guest: QEMU exit $rc after ${seconds}s"
     lines=$(tr -d '\r' <"$log" | grep -a '^PORTIO-QEMU ' || true)
-    if [[ -z $lines ]]; then
-        echo "FAIL: the $scenario guest reported nothing. Its console:"
-        tr -d '\r' <"$log" | tail -n 40
-        failures=$((failures + 1))
-        return
-    fi
     echo "$lines"
     if [[ $rc -eq 124 || $rc -eq 137 ]]; then
-        echo "FAIL: the $scenario guest did not power off within ${GUEST_TIMEOUT}s"
+        echo "FAIL: $guest did not report back and power off within ${GUEST_TIMEOUT}s"
         failures=$((failures + 1))
     elif [[ $rc -ne 0 ]]; then
-        echo "FAIL: QEMU exited with $rc for the $scenario boot"
+        echo "FAIL: QEMU exited with $rc for $guest"
         failures=$((failures + 1))
     fi
     if ! grep -q '^PORTIO-QEMU guest finished' <<<"$lines"; then
-        echo "FAIL: the $scenario guest did not report back to the end. Its console's last lines:"
+        echo "FAIL: $guest did not report back to the end. The last lines of its console:"
         tr -d '\r' <"$log" | tail -n 20
         failures=$((failures + 1))
     fi
     for label in $runs; do
-        if ! grep -qE "^PORTIO-QEMU $label DONE passed=[1-9][0-9]* failed=0\$" <<<"$lines"; then
-            echo "FAIL: run $label did not finish with every check passed"
+        done_line=$(grep -E "^PORTIO-QEMU $label DONE " <<<"$lines" || true)
+        if [[ -z $done_line ]]; then
+            echo "FAIL: run $label: no result from the guest"
+            failures=$((failures + 1))
+        elif ! grep -qE " DONE passed=[1-9][0-9]* failed=0\$" <<<"$done_line"; then
+            echo "FAIL: run $label: ${done_line#* DONE }"
             failures=$((failures + 1))
         fi
     done
@@ -178,16 +180,17 @@ elapsed() {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'
 }
 
-check_boot "the port at 0x378" "$work/port.log" "$port_rc" "$(elapsed "$start" "$port_end")" "$PORT_RUNS"
-if ! grep -aq '^PORTIO-QEMU guest before-modules count pnp-parallel 1' "$work/port.log"; then
-    echo "FAIL: the guest with the port does not show exactly one PnP parallel port"
+check_boot "the guest with the port at 0x378" "$work/port.log" "$port_rc" "$(elapsed "$start" "$port_end")" "$PORT_RUNS"
+if ! grep -aq '^PORTIO-QEMU guest before-modules count pnp-parallel 1' "$work/port.log" ||
+    ! grep -aq '^PORTIO-QEMU guest after-modules count parport-nodes 1' "$work/port.log"; then
+    echo "FAIL: the guest with the port did not report exactly one parallel port"
     failures=$((failures + 1))
 fi
-check_boot "no parallel port" "$work/no-port.log" "$no_port_rc" "$(elapsed "$start" "$end")" "$NO_PORT_RUNS"
+check_boot "the guest without a parallel port" "$work/no-port.log" "$no_port_rc" "$(elapsed "$start" "$end")" "$NO_PORT_RUNS"
 for when in before-modules after-modules; do
     if ! grep -aq "^PORTIO-QEMU guest $when count pnp-parallel 0" "$work/no-port.log" ||
         ! grep -aq "^PORTIO-QEMU guest $when count parport-nodes 0" "$work/no-port.log"; then
-        echo "FAIL: the guest without a port shows a parallel port ($when)"
+        echo "FAIL: the guest without a port did not report zero parallel ports ($when)"
         failures=$((failures + 1))
     fi
 done
