@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, driven with real X input: mouse and keyboard through xdotool, the
+# port library on its simulator, its trace read back. Then the program without its library.
+#
+# EndToEnd.sh PROGRAM LIBRARY ARTIFACTS
+#   PROGRAM    the built lpt-test, with LIBRARY in its ../lib/lpt-test/
+#   ARTIFACTS  where the window's screenshot is kept (window.png)
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -euo pipefail
+
+program=$1
+library=$2
+artifacts=$3
+
+for tool in Xvfb xdotool xprop xev import timeout; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (Debian: xvfb xdotool x11-utils imagemagick)"
+        exit 77
+    fi
+done
+[[ -x $program ]] || { echo "FAIL: no program at $program"; exit 1; }
+[[ -f $library ]] || { echo "FAIL: no port library at $library"; exit 1; }
+
+title='LPT test "Zilvo"'
+form_name='^LPT test "Zilvo"$'
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+xev_pid=""
+
+cleanup() {
+    for pid in "$program_pid" "$xev_pid" "$xvfb_pid"; do
+        if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    if [[ -f $work/trace ]]; then
+        echo "--- trace so far:"
+        cat "$work/trace"
+    fi
+    exit 1
+}
+
+# A display of our own; Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.05
+done
+[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+# The first visible window whose name matches, within ten seconds.
+window_named() {
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1
+}
+
+# Waits until the trace has $1 lines, for at most five seconds.
+trace_reaches() {
+    local lines=$1
+    for _ in $(seq 100); do
+        if [[ -f $work/trace ]] && (($(wc -l <"$work/trace") >= lines)); then
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+expected=()
+# Does what the rest of the arguments say, then checks that the trace grew by exactly the lines
+# given in $1 (newline-separated; empty for none).
+expect_calls() {
+    local lines=$1
+    shift
+    "$@"
+    if [[ -n $lines ]]; then
+        mapfile -t -O "${#expected[@]}" expected <<<"$lines"
+    fi
+    trace_reaches "${#expected[@]}" || true
+    sleep 0.2 # any call beyond those expected shows up too
+    local want got
+    want=$(printf '%s\n' "${expected[@]}")
+    got=$(cat "$work/trace")
+    [[ $got == "$want" ]] || fail "trace after '$*': expected
+$want
+got
+$got"
+}
+
+# Mouse and keyboard on the window; positions are client coordinates of the controls' middles
+# (frame offset plus the control's own place).
+form=""
+click_at() { xdotool mousemove --window "$form" "$1" "$2" click 1; sleep 0.1; }
+click_control() {
+    case $1 in
+    Option1) click_at 64 60 ;;    # Frame1 at 24,16; Option1 at 32,32 in it: 8 into the indicator
+    Option2) click_at 64 80 ;;    # 24 + 32 + 8, 16 + 56 + 8
+    Text1) click_at 188 57 ;;     # 24 + 128 + 36, 16 + 32 + 9
+    Command3) click_at 188 84 ;;  # 24 + 128 + 36, 16 + 56 + 12
+    Text2) click_at 348 57 ;;     # Frame2 at 280: 280 + 32 + 36
+    Command4) click_at 348 84 ;;
+    Text3) click_at 500 57 ;;     # Frame3 at 432: 432 + 32 + 36
+    Command5) click_at 500 84 ;;
+    Command2) click_at 524 148 ;; # 480 + 44, 136 + 12
+    *) fail "no control $1" ;;
+    esac
+}
+type_into() {
+    click_control "$1"
+    xdotool key ctrl+a BackSpace
+    [[ -z $2 ]] || xdotool type --delay 30 "$2"
+    sleep 0.1
+}
+keys() { xdotool key --delay 60 "$@"; sleep 0.1; }
+
+echo "== the program on the simulated port"
+PORTIO_BACKEND=sim PORTIO_TRACE="$work/trace" "$program" 2>"$work/stderr" &
+program_pid=$!
+form=$(window_named "$form_name")
+[[ -n $form ]] || fail "the window did not appear"
+# The load step ran before the window showed.
+[[ $(cat "$work/trace") == "out 890 0" ]] || fail "before the window showed: $(cat "$work/trace")"
+expected=("out 890 0")
+
+hints=$(xprop -id "$form" WM_NORMAL_HINTS)
+grep -q "program specified minimum size: 592 by 175" <<<"$hints" || fail "minimum size: $hints"
+grep -q "program specified maximum size: 592 by 175" <<<"$hints" || fail "maximum size: $hints"
+name=$(xprop -id "$form" _NET_WM_NAME)
+[[ $name == '_NET_WM_NAME(UTF8_STRING) = "LPT test \"Zilvo\""' ]] || fail "title: $name"
+geometry=$(xdotool getwindowgeometry "$form")
+grep -q "Geometry: 592x175" <<<"$geometry" || fail "size: $geometry"
+grep -q "Position: 266,249" <<<"$geometry" || fail "place: $geometry"
+
+mkdir -p "$artifacts"
+import -window "$form" "$artifacts/window.png"
+echo "screenshot: $artifacts/window.png"
+
+xdotool windowfocus --sync "$form"
+sleep 0.2
+
+echo "-- keyboard: Tab from the exit button into the options, arrows, Tab to the data field"
+expect_calls "out 890 32" keys Tab Up
+expect_calls "out 890 0" keys Down
+# Tab selects the field's text, so typing replaces it; Tab again to OK, Space presses it.
+type_and_press() { keys Tab; xdotool type --delay 30 "$1"; keys Tab space; }
+expect_calls "out 888 85
+in 888 85" type_and_press 85
+expect_calls "" keys Return Escape
+
+echo "-- mouse: every option and button"
+send_data() { type_into Text1 "$1"; click_control Command3; }
+expect_calls "out 890 32" click_control Option1
+expect_calls "out 888 85
+in 888 255" click_control Command3 # receiving: the open lines read high
+expect_calls "out 890 0" click_control Option2
+expect_calls "out 888 255
+in 888 255" click_control Command3 # the field holds what was read
+expect_calls "" type_into Text2 32
+expect_calls "out 890 32" click_control Command4 # receiving, the options unchanged
+expect_calls "out 888 17
+in 888 255" send_data 17
+expect_calls "" type_into Text2 0
+expect_calls "out 890 0" click_control Command4
+expect_calls "out 888 17
+in 888 17" send_data 17
+expect_calls "" type_into Text3 1
+expect_calls "in 889 127" click_control Command5
+
+echo "-- a field that does not convert: warning, no port call, the program goes on"
+expect_calls "" type_into Text2 ""
+expect_calls "" click_control Command4
+warning=$(window_named "input error")
+[[ -n $warning ]] || fail "no warning box on an empty field"
+kill -0 "$program_pid" || fail "the program ended on bad input"
+xdotool windowfocus --sync "$warning"
+keys Return
+sleep 0.3
+[[ -z $(xdotool search --onlyvisible --name "input error" 2>/dev/null) ]] ||
+    fail "the warning box did not close"
+kill -0 "$program_pid" || fail "the program ended after the warning"
+xdotool windowfocus --sync "$form"
+expect_calls "" type_into Text2 5
+expect_calls "out 890 5" click_control Command4
+
+echo "-- exit button"
+click_control Command2
+status=0
+timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end on Выход"
+wait "$program_pid" || status=$?
+program_pid=""
+((status == 0)) || fail "exit status $status on Выход"
+sleep 0.2
+expect_calls "" true # nothing written on the way out
+
+echo "== the program without its port library"
+mkdir -p "$work/tree/bin"
+cp "$program" "$work/tree/bin/lpt-test"
+xev -root -event substructure >"$work/xev" 2>/dev/null &
+xev_pid=$!
+sleep 0.3
+PORTIO_BACKEND=sim "$work/tree/bin/lpt-test" 2>"$work/stderr" &
+program_pid=$!
+box=$(window_named "port failure")
+[[ -n $box ]] || fail "no message window without the library"
+sleep 0.3
+# Every window the program has mapped so far: none of them may be the test window.
+mapped=$(awk '/^MapNotify/ { getline; for (i = 1; i < NF; i++) if ($i == "window") { sub(",", "", $(i + 1)); print $(i + 1) } }' "$work/xev" | sort -u)
+[[ -n $mapped ]] || fail "no window seen mapped: is xev watching?"
+for id in $mapped; do
+    mapped_name=$(xprop -id "$id" _NET_WM_NAME 2>/dev/null || true)
+    echo "mapped: $id $mapped_name"
+    [[ $mapped_name != *"= \"LPT test \\\"Zilvo\\\"\"" ]] || fail "the test window was mapped ($id)"
+done
+[[ -z $(xdotool search --onlyvisible --name "$form_name" 2>/dev/null) ]] ||
+    fail "the test window is visible although the load step failed"
+xdotool windowfocus --sync "$box"
+keys Return
+status=0
+timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end after the report"
+wait "$program_pid" || status=$?
+program_pid=""
+((status == 1)) || fail "exit status $status without the library, expected 1"
+grep -q "Cannot load the port library" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+
+echo "PASS: end to end ($title)"
