@@ -39,6 +39,7 @@
 #include <string_view>
 #include <sys/io.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -62,7 +62,7 @@ load_modules() {
     done </modules/order
     # ppdev's node appears when it attaches to the port; give udev-less devtmpfs a moment.
     tries=0
-    while [ ! -e /dev/parport0 ] && [ "$tries" -lt 20 ]; do
+    while [ ! -e /dev/parport0 ] && [ "$tries" -lt 10 ]; do
         sleep 0.1
         tries=$((tries + 1))
     done

@@ -116,7 +116,7 @@ add_module ppdev
 printf '%s\n' "${order[@]}" >"$root/modules/order"
 
 initrd=$work/initramfs.cpio
-(cd "$root" && find . -print0 | cpio --null -o -H newc --quiet) >"$initrd"
+(cd "$root" && find . -print0 | cpio --null -o -H newc -R 0:0 --quiet) >"$initrd"
 
 # --- The two boots --------------------------------------------------------------------------
 # -nodefaults: no default parallel port, network or display; the console is the serial port.
