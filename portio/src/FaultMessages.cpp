@@ -75,6 +75,13 @@ std::string FaultMessages::explain(Step step, const std::string& subject, int er
         return "Cannot read " + subject + ": " + systemError(error) + ".";
     case Step::OpenParport:
         return openParport(subject, error);
+    case Step::OpenNamedParport:
+        if (error == ENOENT) {
+            return subject + ", named by PORTIO_DEVICE, does not exist. Check the name against "
+                             "ls /dev/parport*; if there is none, load ppdev with sudo modprobe "
+                             "ppdev.";
+        }
+        return openParport(subject, error);
     case Step::ClaimParport:
         return claimParport(subject, error);
     case Step::ParportTransfer:

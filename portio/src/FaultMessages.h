@@ -12,14 +12,15 @@ class FaultMessages {
 public:
     // What was being done when a system call failed.
     enum class Step {
-        ListParports,    // subject: /proc/sys/dev/parport
-        ReadBaseAddress, // subject: .../parportN/base-addr
-        OpenParport,     // subject: the ppdev node
-        ClaimParport,    // subject: the ppdev node
-        ParportTransfer, // subject: e.g. "reading data from /dev/parport0"
-        GrantPorts,      // subject: unused
-        OpenDevPort,     // subject: unused
-        DevPortTransfer, // subject: e.g. "reading port 888 through /dev/port"
+        ListParports,     // subject: /proc/sys/dev/parport
+        ReadBaseAddress,  // subject: .../parportN/base-addr
+        OpenParport,      // subject: the ppdev node at 888
+        OpenNamedParport, // subject: the ppdev node named by PORTIO_DEVICE
+        ClaimParport,     // subject: the ppdev node
+        ParportTransfer,  // subject: e.g. "reading data from /dev/parport0"
+        GrantPorts,       // subject: unused
+        OpenDevPort,      // subject: unused
+        DevPortTransfer,  // subject: e.g. "reading port 888 through /dev/port"
     };
 
     // error is an errno value; 0 means a transfer that moved no byte.

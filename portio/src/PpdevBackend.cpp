@@ -31,14 +31,17 @@ PpdevBackend::~PpdevBackend()
 
 Fault PpdevBackend::open()
 {
-    if (m_node.empty()) {
+    const bool named = !m_node.empty();
+    if (!named) {
         if (Fault fault = PortDiscovery(m_system).findParport(PortBase, m_node)) {
             return fault;
         }
     }
     const int fd = m_system.open(m_node, O_RDWR);
     if (fd < 0) {
-        return FaultMessages::explain(FaultMessages::Step::OpenParport, m_node, -fd);
+        return FaultMessages::explain(named ? FaultMessages::Step::OpenNamedParport
+                                            : FaultMessages::Step::OpenParport,
+                                      m_node, -fd);
     }
     // Exclusive: the lp driver must not print between the tester's writes, and a claim that
     // cannot be exclusive fails at once (ENXIO) instead of waiting for the other driver.

@@ -24,6 +24,7 @@ struct OpenFailure {
     Settings::Choice backend;
     std::function<void(FakeSystemCalls&)> machine;
     std::vector<std::string> expected; // fragments of the one message
+    std::string device = {};           // PORTIO_DEVICE
 };
 
 void portAt888(FakeSystemCalls& system)
@@ -69,6 +70,11 @@ const std::vector<OpenFailure> OpenFailures{
          s.openErrors["/dev/parport0"] = ENOENT;
      },
      {"/dev/parport0 does not exist", "sudo modprobe ppdev"}},
+    {"PpdevNamedNodeENOENT",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) { s.openErrors["/dev/parport7"] = ENOENT; },
+     {"/dev/parport7, named by PORTIO_DEVICE, does not exist", "ls /dev/parport*"},
+     "/dev/parport7"},
     {"PpdevOpenENXIO",
      Settings::Choice::Ppdev,
      [](FakeSystemCalls& s) {
@@ -136,6 +142,7 @@ std::string openFailure(const OpenFailure& row, FakeSystemCalls& system)
     row.machine(system);
     Settings settings;
     settings.backend = row.backend;
+    settings.device = row.device;
     std::string failure;
     EXPECT_EQ(BackendChoice::open(settings, system, failure), nullptr);
     return failure;
