@@ -56,7 +56,8 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 [[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
+DISPLAY=":$(head -1 "$work/display")"
+export DISPLAY
 export QT_QPA_PLATFORM=xcb
 
 # The first visible window whose name matches, within ten seconds.
