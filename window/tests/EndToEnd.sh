@@ -5,18 +5,22 @@
 # EndToEnd.sh PROGRAM LIBRARY ARTIFACTS
 #   PROGRAM    the built lpt-test, with LIBRARY in its ../lib/lpt-test/
 #   ARTIFACTS  where the window's screenshot is kept (window.png)
-# Exits 77 (skipped) when Xvfb or the X tools are missing.
+# Exits 77 (skipped) when Xvfb or xdotool is missing; the other tools it needs must be there.
 set -euo pipefail
 
 program=$1
 library=$2
 artifacts=$3
 
-for tool in Xvfb xdotool xprop xev import timeout; do
+for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian: xvfb xdotool x11-utils imagemagick)"
+        echo "SKIP: $tool is not installed (Debian: xvfb, xdotool)"
         exit 77
     fi
+done
+for tool in xprop xev import; do
+    command -v "$tool" >/dev/null ||
+        { echo "FAIL: $tool is not installed (Debian: x11-utils, imagemagick)"; exit 1; }
 done
 [[ -x $program ]] || { echo "FAIL: no program at $program"; exit 1; }
 [[ -f $library ]] || { echo "FAIL: no port library at $library"; exit 1; }
@@ -215,7 +219,10 @@ box=$(window_named "port failure")
 [[ -n $box ]] || fail "no message window without the library"
 sleep 0.3
 # Every window the program has mapped so far: none of them may be the test window.
-mapped=$(awk '/^MapNotify/ { getline; for (i = 1; i < NF; i++) if ($i == "window") { sub(",", "", $(i + 1)); print $(i + 1) } }' "$work/xev" | sort -u)
+mapped_windows() {
+    awk '/^MapNotify/ { getline; for (i = 1; i < NF; i++) if ($i == "window") { sub(",", "", $(i + 1)); print $(i + 1) } }' "$work/xev" | sort -u
+}
+mapped=$(mapped_windows)
 [[ -n $mapped ]] || fail "no window seen mapped: is xev watching?"
 for id in $mapped; do
     mapped_name=$(xprop -id "$id" _NET_WM_NAME 2>/dev/null || true)
@@ -231,6 +238,8 @@ timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not e
 wait "$program_pid" || status=$?
 program_pid=""
 ((status == 1)) || fail "exit status $status without the library, expected 1"
+# Nor was anything mapped after the message window was answered.
+[[ $(mapped_windows) == "$mapped" ]] || fail "windows mapped after the report: $(mapped_windows)"
 grep -q "Cannot load the port library" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
 
 echo "PASS: end to end ($title)"

@@ -111,6 +111,17 @@ void later(const std::function<void()>& step)
     QTimer::singleShot(0, qApp, step);
 }
 
+// RunForm, but a run still going after ten seconds ends with status 99 instead of hanging.
+constexpr int Hung = 99;
+int runBounded(Form1& form)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(Hung); });
+    guard.start(10'000);
+    return RunForm(form);
+}
+
 } // namespace
 
 class ProgramEndTest : public QObject {
@@ -138,7 +149,7 @@ private slots:
                 program.form.close();
             }
         });
-        QCOMPARE(RunForm(program.form), 0);
+        QCOMPARE(runBounded(program.form), 0);
         QCOMPARE(shows.m_shown, 1);
         QCOMPARE(shows.m_logWhenShown, "out 890 0\n"); // the load step ran before the show
         QCOMPARE(QString::fromStdString(recording::log()), "out 890 0\n"); // nothing at unload
@@ -151,7 +162,7 @@ private slots:
         Answer answer;
         answerNextBox(answer);
         StderrCapture error;
-        QCOMPARE(RunForm(program.form), 1);
+        QCOMPARE(runBounded(program.form), 1);
         const QString printed = error.text();
 
         QVERIFY(answer.m_seen);
@@ -171,7 +182,7 @@ private slots:
             program.form.findChild<QPushButton*>("Command5")->click();
         });
         StderrCapture error;
-        QCOMPARE(RunForm(program.form), 1);
+        QCOMPARE(runBounded(program.form), 1);
         const QString printed = error.text();
 
         QVERIFY(answer.m_seen);
@@ -194,7 +205,7 @@ private slots:
             stillRunning = program.form.isVisible();
             program.form.findChild<QPushButton*>("Command2")->click();
         });
-        QCOMPARE(RunForm(program.form), 0);
+        QCOMPARE(runBounded(program.form), 0);
 
         QVERIFY(answer.m_seen);
         QCOMPARE(answer.m_icon, QMessageBox::Warning);
