@@ -69,6 +69,7 @@ Form1::~Form1() = default;
 
 bool Form1::load()
 {
+    // A write of the control register, so its panel is the one a report would name.
     return perform(*m_ui->Frame2, [this] { m_tester.ApplyTransmit(); });
 }
 
