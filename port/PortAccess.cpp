@@ -23,6 +23,9 @@ void* PortAccess::load()
     if (m_handle != nullptr) {
         return m_handle;
     }
+    if (m_library.empty()) {
+        m_library = installedLibrary();
+    }
     // An absolute path: the loader opens exactly this file and searches nowhere else.
     const std::filesystem::path path = std::filesystem::absolute(m_library);
     dlerror();

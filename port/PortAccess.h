@@ -30,7 +30,9 @@ public:
     // executable's own directory, never a search path or the working directory.
     static std::filesystem::path installedLibrary();
 
-    explicit PortAccess(std::filesystem::path library = installedLibrary());
+    // The library to load at the first port call; by default the installed one, located then,
+    // so that even that failure comes at a port call.
+    explicit PortAccess(std::filesystem::path library = {});
     PortAccess(const PortAccess&) = delete;
     PortAccess& operator=(const PortAccess&) = delete;
     // The library stays loaded until the program ends, so nothing is released here.
@@ -39,6 +41,7 @@ public:
     void Out32(std::int16_t port, std::int16_t value);
     std::int16_t Inp32(std::int16_t port);
 
+    // The library given, or once a call has located it, the installed one.
     const std::filesystem::path& library() const { return m_library; }
 
 private:
