@@ -21,7 +21,7 @@ install_missing_packages() {
     fi
     echo "Installing: ${missing[*]}"
     apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
 # Runs a command as the user behind sudo, or as ourselves when not under sudo.
