@@ -57,31 +57,42 @@ void* PortAccess::bind(const char* entry)
     return symbol;
 }
 
-void PortAccess::checkFault() const
+namespace {
+
+// Kept out of line so that the port calls themselves stay a few instructions long.
+[[noreturn, gnu::cold, gnu::noinline]] void raiseFault(const char* fault)
 {
-    if (m_fault == nullptr) {
+    throw PortAccessError(fault);
+}
+
+// Raises what the library reports about the call just made, where it reports anything.
+void checkFault(decltype(&::PortIoFault) fault)
+{
+    if (fault == nullptr) {
         return;
     }
-    if (const char* fault = m_fault(); fault != nullptr) {
-        throw PortAccessError(fault);
+    if (const char* why = fault(); why != nullptr) [[unlikely]] {
+        raiseFault(why);
     }
 }
 
+} // namespace
+
 void PortAccess::Out32(std::int16_t port, std::int16_t value)
 {
-    if (m_out32 == nullptr) {
+    if (m_out32 == nullptr) [[unlikely]] {
         m_out32 = reinterpret_cast<decltype(m_out32)>(bind("Out32"));
     }
     m_out32(port, value);
-    checkFault();
+    checkFault(m_fault);
 }
 
 std::int16_t PortAccess::Inp32(std::int16_t port)
 {
-    if (m_inp32 == nullptr) {
+    if (m_inp32 == nullptr) [[unlikely]] {
         m_inp32 = reinterpret_cast<decltype(m_inp32)>(bind("Inp32"));
     }
     const std::int16_t value = m_inp32(port);
-    checkFault();
+    checkFault(m_fault);
     return value;
 }

@@ -47,7 +47,6 @@ public:
 private:
     void* load();
     void* bind(const char* entry);
-    void checkFault() const;
 
     std::filesystem::path m_library;
     void* m_handle = nullptr;
