@@ -40,16 +40,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.05
-done
-[[ -s $work/display ]] || { echo "Xvfb did not start"; exit 1; }
-DISPLAY=":$(head -1 "$work/display")"
-export DISPLAY
-export QT_QPA_PLATFORM=xcb PORTIO_BACKEND=sim
+# shellcheck source=window/tests/PrivateDisplay.sh
+source "$here/../tests/PrivateDisplay.sh"
+start_private_display "$work" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+export PORTIO_BACKEND=sim
 
 # Every window mapped on the display, timed as its MapNotify arrives: one clock reading per line
 # of "maps", taken by this script, so that the figure does not depend on how often it looks.

@@ -52,17 +52,9 @@ fail() {
     exit 1
 }
 
-# A display of our own; Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.05
-done
-[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=":$(head -1 "$work/display")"
-export DISPLAY
-export QT_QPA_PLATFORM=xcb
+# shellcheck source=window/tests/PrivateDisplay.sh
+source "$(dirname "${BASH_SOURCE[0]}")/PrivateDisplay.sh"
+start_private_display "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The first visible window whose name matches, within ten seconds.
 window_named() {

@@ -1,0 +1,18 @@
+# shellcheck shell=bash
+# Starts an X server of this script's own (Xvfb picks a free display number and writes it to
+# fd 3) and points DISPLAY and Qt at it. Sets xvfb_pid for the caller's clean-up; its messages
+# go to $1/xvfb.log. Returns non-zero when the server does not come up within five seconds.
+start_private_display() {
+    local work=$1
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # shellcheck disable=SC2034 # read by the caller's clean-up
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ -s $work/display ]] && break
+        sleep 0.05
+    done
+    [[ -s $work/display ]] || return 1
+    DISPLAY=":$(head -1 "$work/display")"
+    export DISPLAY
+    export QT_QPA_PLATFORM=xcb
+}
