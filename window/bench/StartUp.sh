@@ -12,6 +12,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=window/tests/PrivateDisplay.sh
+source "$here/../tests/PrivateDisplay.sh"
 build=${1:-$here/../../build}
 runs=${2:-15}
 program=$build/bin/lpt-test
@@ -30,18 +32,11 @@ timer_pid=""
 xev_pid=""
 reader_pid=""
 cleanup() {
-    for pid in "$timer_pid" "$reader_pid" "$xev_pid" "$xvfb_pid"; do
-        if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-        fi
-    done
+    stop_processes "$timer_pid" "$reader_pid" "$xev_pid" "$xvfb_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# shellcheck source=window/tests/PrivateDisplay.sh
-source "$here/../tests/PrivateDisplay.sh"
 start_private_display "$work" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
 export PORTIO_BACKEND=sim
 

@@ -7,6 +7,8 @@
 #   ARTIFACTS  where the window's screenshot is kept (window.png)
 # Exits 77 (skipped) when Xvfb or xdotool is missing; the other tools it needs must be there.
 set -euo pipefail
+# shellcheck source=window/tests/PrivateDisplay.sh
+source "$(dirname "${BASH_SOURCE[0]}")/PrivateDisplay.sh"
 
 program=$1
 library=$2
@@ -33,12 +35,7 @@ program_pid=""
 xev_pid=""
 
 cleanup() {
-    for pid in "$program_pid" "$xev_pid" "$xvfb_pid"; do
-        if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-        fi
-    done
+    stop_processes "$program_pid" "$xev_pid" "$xvfb_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -52,8 +49,6 @@ fail() {
     exit 1
 }
 
-# shellcheck source=window/tests/PrivateDisplay.sh
-source "$(dirname "${BASH_SOURCE[0]}")/PrivateDisplay.sh"
 start_private_display "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The first visible window whose name matches, within ten seconds.

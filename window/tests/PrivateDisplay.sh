@@ -16,3 +16,13 @@ start_private_display() {
     export DISPLAY
     export QT_QPA_PLATFORM=xcb
 }
+
+# Ends each still-running process of those given (empty arguments are skipped) and waits for it.
+stop_processes() {
+    for pid in "$@"; do
+        if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+}
