@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ struct OpenFailure {
     std::function<void(FakeSystemCalls&)> machine;
     std::vector<std::string> expected; // fragments of the one message
     std::string device = {};           // PORTIO_DEVICE
+
+    friend std::ostream& operator<<(std::ostream& out, const OpenFailure& row)
+    {
+        return out << row.name;
+    }
 };
 
 void portAt888(FakeSystemCalls& system)
@@ -194,6 +200,11 @@ struct TransferFailure {
     bool write; // an Out32 call, else an Inp32 call
     std::int16_t port;
     std::string expected;
+
+    friend std::ostream& operator<<(std::ostream& out, const TransferFailure& row)
+    {
+        return out << row.name;
+    }
 };
 
 const std::vector<TransferFailure> TransferFailures{
