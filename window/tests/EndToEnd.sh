@@ -51,6 +51,15 @@ fail() {
 
 start_private_display "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
+# Waits at most ten seconds for the program to end ($1 says when it should have) and leaves its
+# exit status in $status.
+await_program_end() {
+    status=0
+    timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end $1"
+    wait "$program_pid" || status=$?
+    program_pid=""
+}
+
 # The first visible window whose name matches, within ten seconds.
 window_named() {
     timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1
@@ -186,10 +195,7 @@ expect_calls "out 890 5" click_control Command4
 
 echo "-- exit button"
 click_control Command2
-status=0
-timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end on Выход"
-wait "$program_pid" || status=$?
-program_pid=""
+await_program_end "on Выход"
 ((status == 0)) || fail "exit status $status on Выход"
 sleep 0.2
 expect_calls "" true # nothing written on the way out
@@ -220,10 +226,7 @@ done
     fail "the test window is visible although the load step failed"
 xdotool windowfocus --sync "$box"
 keys Return
-status=0
-timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end after the report"
-wait "$program_pid" || status=$?
-program_pid=""
+await_program_end "after the report"
 ((status == 1)) || fail "exit status $status without the library, expected 1"
 # Nor was anything mapped after the message window was answered.
 [[ $(mapped_windows) == "$mapped" ]] || fail "windows mapped after the report: $(mapped_windows)"
