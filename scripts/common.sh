@@ -20,8 +20,10 @@ install_missing_packages() {
         exit 1
     fi
     echo "Installing: ${missing[*]}"
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    # Another apt run (an unattended upgrade, a second set-up script) holds the lock for a
+    # while at most: wait for it rather than fail.
+    apt-get -o DPkg::Lock::Timeout=600 update -q
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
 }
 
 # Runs a command as the user behind sudo, or as ourselves when not under sudo.
