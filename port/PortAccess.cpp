@@ -1,5 +1,7 @@
 #include "PortAccess.h"
 
+#include <QCoreApplication>
+#include <QString>
 #include <dlfcn.h>
 #include <system_error>
 #include <utility>
@@ -9,9 +11,12 @@ std::filesystem::path PortAccess::installedLibrary()
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        throw PortAccessError("Cannot locate the port library: the program's own path is "
-                              "unknown (/proc/self/exe: " +
-                              error.message() + "). Is /proc mounted?");
+        throw PortAccessError(QCoreApplication::translate(
+                                  "PortAccess", "Cannot locate the port library: the program's "
+                                                "own path is unknown (/proc/self/exe: %1). Is "
+                                                "/proc mounted?")
+                                  .arg(QString::fromStdString(error.message()))
+                                  .toStdString());
     }
     return (exe.parent_path() / ".." / "lib" / "lpt-test" / "libinpout32.so").lexically_normal();
 }
@@ -32,9 +37,15 @@ void* PortAccess::load()
     m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_handle == nullptr) {
         const char* why = dlerror();
-        throw PortAccessError("Cannot load the port library " + path.string() + ": " +
-                              (why != nullptr ? why : "unknown loader error") +
-                              ". Reinstall the program so that its port library is in place.");
+        throw PortAccessError(
+            QCoreApplication::translate("PortAccess",
+                                        "Cannot load the port library %1: %2. Reinstall the "
+                                        "program so that its port library is in place.")
+                .arg(QString::fromStdString(path.string()),
+                     why != nullptr
+                         ? QString::fromLocal8Bit(why)
+                         : QCoreApplication::translate("PortAccess", "unknown loader error"))
+                .toStdString());
     }
     // The fault report is optional: a library with only the two port entries is taken at its
     // word, as a plain port-I/O library is.
@@ -49,10 +60,14 @@ void* PortAccess::bind(const char* entry)
     void* symbol = dlsym(handle, entry);
     if (symbol == nullptr) {
         const char* why = dlerror();
-        throw PortAccessError(std::string("The port library ") + m_library.string() +
-                              " has no entry " + entry + ": " +
-                              (why != nullptr ? why : "symbol is null") +
-                              ". Reinstall the program so that its own port library is in place.");
+        throw PortAccessError(
+            QCoreApplication::translate("PortAccess",
+                                        "The port library %1 has no entry %2: %3. Reinstall the "
+                                        "program so that its own port library is in place.")
+                .arg(QString::fromStdString(m_library.string()), QString::fromLatin1(entry),
+                     why != nullptr ? QString::fromLocal8Bit(why)
+                                    : QCoreApplication::translate("PortAccess", "symbol is null"))
+                .toStdString());
     }
     return symbol;
 }

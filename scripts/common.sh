@@ -26,6 +26,21 @@ install_missing_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
 }
 
+# Generates the locales the tests run under besides C.UTF-8: ru_RU.UTF-8, for the window's
+# Russian end-to-end run. Needs the package locales.
+generate_locales() {
+    locale -a | grep -qix 'ru_RU\.utf-\?8' && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "The locale ru_RU.UTF-8 is missing." >&2
+        echo "Run this command as root or with sudo so that it can generate it." >&2
+        exit 1
+    fi
+    echo "Generating the locale ru_RU.UTF-8"
+    sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ru_RU\.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' >>/etc/locale.gen
+    locale-gen
+}
+
 # Runs a command as the user behind sudo, or as ourselves when not under sudo.
 as_user() {
     if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then

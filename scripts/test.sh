@@ -6,5 +6,6 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
+generate_locales
 build_project
 as_user ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600

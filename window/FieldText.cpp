@@ -2,25 +2,70 @@
 
 #include "TextConversion.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace {
 
-// The status register's input lines, most significant first; bits 2 to 0 are not connected.
-struct StatusBit {
-    int bit;
-    const char* name;
+// The context of these texts in the translations.
+struct FieldText {
+    Q_DECLARE_TR_FUNCTIONS(FieldText)
 };
-constexpr std::array<StatusBit, 5> StatusBits{{
-    {7, "Busy, inverted by the port"},
-    {6, "Ack"},
-    {5, "Paper out"},
-    {4, "Select"},
-    {3, "Error"},
+
+// A register's bits and where they come out on the DB-25 connector (IEEE 1284 compatibility
+// mode; the kernel's PARPORT_STATUS_* and PARPORT_CONTROL_* bits). Signal names stay as the
+// standard writes them; what a pinless bit does is translated.
+struct BitLine {
+    int high;
+    int low;
+    int pin;
+    const char* signal;
+    bool inverted = false;
+};
+constexpr std::array<BitLine, 8> DataLines{{
+    {7, 7, 9, "D7"},
+    {6, 6, 8, "D6"},
+    {5, 5, 7, "D5"},
+    {4, 4, 6, "D4"},
+    {3, 3, 5, "D3"},
+    {2, 2, 4, "D2"},
+    {1, 1, 3, "D1"},
+    {0, 0, 2, "D0"},
 }};
+constexpr std::array<BitLine, 6> StatusLines{{
+    {7, 7, 11, "Busy", true},
+    {6, 6, 10, "nAck"},
+    {5, 5, 12, "PaperOut"},
+    {4, 4, 13, "Select"},
+    {3, 3, 15, "nError"},
+    {2, 0, 0, QT_TRANSLATE_NOOP("FieldText", "not connected")},
+}};
+constexpr std::array<BitLine, 7> ControlLines{{
+    {7, 6, 0, QT_TRANSLATE_NOOP("FieldText", "unused")},
+    {5, 5, 0, QT_TRANSLATE_NOOP("FieldText", "data direction (1 = input)")},
+    {4, 4, 0, QT_TRANSLATE_NOOP("FieldText", "interrupt enable")},
+    {3, 3, 17, "nSelectIn", true},
+    {2, 2, 16, "nInit"},
+    {1, 1, 14, "nAutoFeed", true},
+    {0, 0, 1, "nStrobe", true},
+}};
+
+std::span<const BitLine> linesOf(PortRegister reg)
+{
+    switch (reg) {
+    case PortRegister::Data:
+        return DataLines;
+    case PortRegister::Status:
+        return StatusLines;
+    case PortRegister::Control:
+        return ControlLines;
+    }
+    return {};
+}
 
 std::optional<std::int16_t> valueOf(const QString& text)
 {
@@ -55,31 +100,73 @@ QString FieldToolTip(const QString& text)
 {
     const std::optional<std::int16_t> value = valueOf(text);
     if (!value) {
-        return "Not a whole number: nothing to show";
+        return FieldText::tr("Not a whole number: nothing to show");
     }
     const auto word = static_cast<std::uint16_t>(*value);
     if (*value >= 0 && *value <= 255) {
-        return QString("%1 = %2 = binary %3").arg(*value).arg(hex(word, 2), grouped(word, 8));
+        return FieldText::tr("%1 = %2 = binary %3").arg(*value).arg(hex(word, 2), grouped(word, 8));
     }
     // Outside one byte: the whole 16-bit value goes to the port, the register keeps 8 bits.
     const std::uint32_t low = word & 0xFFU;
-    return QString("%1 = %2 = binary %3\nThe register takes the low 8 bits: %4 = binary %5")
+    return FieldText::tr("%1 = %2 = binary %3\nThe register takes the low 8 bits: %4 = binary %5")
         .arg(*value)
         .arg(hex(word, 4), grouped(word, 16), hex(low, 2), grouped(low, 8));
 }
 
-QString StatusFieldToolTip(const QString& text)
+QList<PinRow> PinRows(PortRegister reg, const QString& text)
 {
     const std::optional<std::int16_t> value = valueOf(text);
-    QStringList lines{FieldToolTip(text)};
-    for (const StatusBit& status : StatusBits) {
-        QString line = QString("bit %1 %2").arg(status.bit).arg(status.name);
+    const auto byte = static_cast<std::uint8_t>(value.value_or(0));
+    QList<PinRow> rows;
+    for (const BitLine& line : linesOf(reg)) {
+        PinRow row;
+        row.bits = line.high == line.low ? QString::number(line.high)
+                                         : QString("%1–%2").arg(line.high).arg(line.low);
+        row.pin = line.pin;
+        row.signal = QCoreApplication::translate("FieldText", line.signal);
+        row.inverted = line.inverted;
         if (value) {
-            line += QString(": %1").arg(*value >> status.bit & 1);
+            for (int bit = line.high; bit >= line.low; --bit) {
+                row.value += (byte >> bit & 1U) != 0 ? '1' : '0';
+            }
+            if (line.pin != 0) {
+                row.high = (row.value == "1") != line.inverted;
+            }
         }
-        lines << line;
+        rows << row;
     }
-    return lines.join('\n');
+    return rows;
+}
+
+QString RegisterToolTip(PortRegister reg, const QString& text)
+{
+    QString tip = "<p style=\"white-space:pre\">" + FieldToolTip(text).replace('\n', "<br>") +
+                  "</p><table cellspacing=\"0\" cellpadding=\"1\"><tr><th align=\"left\">" +
+                  FieldText::tr("Bit") + "</th><th align=\"left\">&nbsp;&nbsp;" +
+                  FieldText::tr("Value") + "</th><th align=\"left\">&nbsp;&nbsp;" +
+                  FieldText::tr("Pin") + "</th><th align=\"left\">&nbsp;&nbsp;" +
+                  FieldText::tr("Signal") + "</th><th align=\"left\">&nbsp;&nbsp;" +
+                  FieldText::tr("Level at the pin") + "</th></tr>";
+    for (const PinRow& row : PinRows(reg, text)) {
+        QString signal = row.signal;
+        if (row.inverted) {
+            signal = FieldText::tr("%1 (inverted)").arg(signal);
+        }
+        QString level = "–";
+        if (row.high) {
+            level = *row.high ? FieldText::tr("high") : FieldText::tr("low");
+        }
+        tip += "<tr><td>" + row.bits + "</td><td>&nbsp;&nbsp;" + row.value +
+               "</td><td>&nbsp;&nbsp;" + (row.pin != 0 ? QString::number(row.pin) : "–") +
+               "</td><td>&nbsp;&nbsp;" + signal + "</td><td>&nbsp;&nbsp;" + level + "</td></tr>";
+    }
+    tip += "</table><p style=\"white-space:pre\">" + FieldText::tr("Pins 18–25: ground.");
+    if (reg == PortRegister::Data) {
+        tip +=
+            "<br>" +
+            FieldText::tr("While receiving (control bit 5 set), the levels are read from outside.");
+    }
+    return tip + "</p>";
 }
 
 QString ShownCaption(const QString& caption)
@@ -90,8 +177,9 @@ QString ShownCaption(const QString& caption)
 
 QString ConversionFailureMessage(const QString& panel, const QString& text)
 {
-    return QString("Nothing was sent to register %1: \"%2\" is not a whole number.\n"
-                   "Type a whole number from -32768 to 32767; the field holds 3 characters, "
-                   "so from -99 to 999.")
+    return FieldText::tr(
+               "Nothing was sent to register %1: \"%2\" is not a whole number.\n"
+               "Type a whole number from -32768 to 32767; the field holds 3 characters, so from "
+               "-99 to 999.")
         .arg(panel, text);
 }

@@ -1,14 +1,34 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <optional>
 
 // Texts the window shows about its fields. Nothing here touches a widget or a port.
 
-// A field's tooltip: its value in hexadecimal and binary, or why there is none.
+// The register a field stands for.
+enum class PortRegister { Data, Status, Control };
+
+// One line of a register's table of pins: a bit, or a run of bits that share a meaning.
+struct PinRow {
+    QString bits;             // "7", or a run such as "2–0"
+    QString value;            // the bits' values ("1", "011"); empty when the text is no number
+    int pin = 0;              // on the DB-25 connector; 0 when the bit has none
+    QString signal;           // the signal's name, or what the bit does
+    bool inverted = false;    // the port inverts the line: a 1 in the register is a low pin
+    std::optional<bool> high; // the level at the pin, when there are a pin and a value
+};
+
+// A field's value in decimal, hexadecimal and binary (and the low 8 bits that reach the
+// register, when it is outside 0 to 255), or why there is none.
 QString FieldToolTip(const QString& text);
 
-// The status field's tooltip: as FieldToolTip, followed by the status bits and their levels.
-QString StatusFieldToolTip(const QString& text);
+// The pins of `reg` for the number in `text`, most significant bit first. Only the low 8 bits
+// of the number reach the register.
+QList<PinRow> PinRows(PortRegister reg, const QString& text);
+
+// A field's tooltip: FieldToolTip, then the table of pins, in rich text.
+QString RegisterToolTip(PortRegister reg, const QString& text);
 
 // A stored caption as it is shown: a doubled ampersand stands for one ampersand.
 QString ShownCaption(const QString& caption);

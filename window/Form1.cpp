@@ -18,11 +18,12 @@ constexpr QPoint FirstPlace{266, 249};
 constexpr Qt::WindowFlags Border = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-void keepToolTip(QLineEdit& field, QString (*tip)(const QString&))
+void keepToolTip(QLineEdit& field, PortRegister reg)
 {
-    field.setToolTip(tip(field.text()));
-    QObject::connect(&field, &QLineEdit::textChanged, &field,
-                     [&field, tip](const QString& text) { field.setToolTip(tip(text)); });
+    field.setToolTip(RegisterToolTip(reg, field.text()));
+    QObject::connect(&field, &QLineEdit::textChanged, &field, [&field, reg](const QString& text) {
+        field.setToolTip(RegisterToolTip(reg, text));
+    });
 }
 
 } // namespace
@@ -39,9 +40,9 @@ Form1::Form1(PortTester& tester, FailureReporter& reporter, QWidget* parent)
     // the group keeps this up by itself; until then both would take it.
     m_ui->Option1->setFocusPolicy(Qt::ClickFocus);
 
-    keepToolTip(*m_ui->Text1, FieldToolTip);
-    keepToolTip(*m_ui->Text2, FieldToolTip);
-    keepToolTip(*m_ui->Text3, StatusFieldToolTip);
+    keepToolTip(*m_ui->Text1, PortRegister::Data);
+    keepToolTip(*m_ui->Text2, PortRegister::Control);
+    keepToolTip(*m_ui->Text3, PortRegister::Status);
 
     // "clicked" is what a click means here: the mouse, Space on the focused control, and an
     // arrow key that moves the selection inside the option group all emit it.

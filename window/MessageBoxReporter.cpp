@@ -6,10 +6,10 @@
 
 namespace {
 
-QString boxTitle(const QWidget* window, const char* what)
+// The window's title, which is the same in every language; "lpt-test" without a window.
+QString programName(const QWidget* window)
 {
-    const QString program = window != nullptr ? window->windowTitle() : QString("lpt-test");
-    return program + ": " + what;
+    return window != nullptr ? window->windowTitle() : QString("lpt-test");
 }
 
 } // namespace
@@ -18,7 +18,7 @@ void MessageBoxReporter::portFailed(QWidget* window, const QString& message)
 {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     std::fflush(stderr);
-    QMessageBox::critical(window, boxTitle(window, "port failure"), message);
+    QMessageBox::critical(window, tr("%1: port failure").arg(programName(window)), message);
     // Outside the event loop (the failure came before the window was shown) this only marks
     // the loop as ended; the caller then returns PortFailureStatus itself.
     QCoreApplication::exit(PortFailureStatus);
@@ -26,5 +26,5 @@ void MessageBoxReporter::portFailed(QWidget* window, const QString& message)
 
 void MessageBoxReporter::conversionFailed(QWidget* window, const QString& message)
 {
-    QMessageBox::warning(window, boxTitle(window, "input error"), message);
+    QMessageBox::warning(window, tr("%1: input error").arg(programName(window)), message);
 }

@@ -6,6 +6,7 @@
 #include "PortDiscovery.h"
 #include "PpdevBackend.h"
 #include "SimulatedBackend.h"
+#include "Translation.h"
 
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace portio {
 namespace {
 
 const char* const PpdevLabel = "ppdev";
-const char* const DirectLabel = "direct I/O";
+// Translated where the attempts are listed.
+const char* const DirectLabel = N_("direct I/O");
 const char* const DevPortLabel = "/dev/port";
 
 // The backend if it opened; otherwise null, with why noted among the attempts.
@@ -37,7 +39,7 @@ std::unique_ptr<Backend> BackendChoice::open(const Settings& settings, SystemCal
     std::unique_ptr<Backend> backend;
     switch (settings.backend) {
     case Settings::Choice::Sim:
-        backend = attempt(std::make_unique<SimulatedBackend>(), "simulator", attempts);
+        backend = attempt(std::make_unique<SimulatedBackend>(), N_("simulator"), attempts);
         break;
     case Settings::Choice::Ppdev:
         backend =

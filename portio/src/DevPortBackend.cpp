@@ -1,6 +1,7 @@
 #include "DevPortBackend.h"
 
 #include "FaultMessages.h"
+#include "Translation.h"
 
 #include <fcntl.h>
 #include <string>
@@ -29,20 +30,21 @@ Fault DevPortBackend::check(long count, const char* what, Register reg)
     if (count == 1) {
         return std::nullopt;
     }
-    const std::string subject =
-        std::string(what) + " port " + std::to_string(addressOf(reg)) + " through /dev/port";
+    const std::string subject = formatted(translated(what), addressOf(reg));
     return FaultMessages::explain(FaultMessages::Step::DevPortTransfer, subject,
                                   count < 0 ? static_cast<int>(-count) : 0);
 }
 
 Fault DevPortBackend::write(Register reg, std::uint8_t value)
 {
-    return check(m_system.pwrite(m_fd, &value, 1, addressOf(reg)), "Writing", reg);
+    return check(m_system.pwrite(m_fd, &value, 1, addressOf(reg)),
+                 N_("Writing port %d through /dev/port"), reg);
 }
 
 Fault DevPortBackend::read(Register reg, std::uint8_t& value)
 {
-    return check(m_system.pread(m_fd, &value, 1, addressOf(reg)), "Reading", reg);
+    return check(m_system.pread(m_fd, &value, 1, addressOf(reg)),
+                 N_("Reading port %d through /dev/port"), reg);
 }
 
 } // namespace portio

@@ -1,5 +1,7 @@
 #include "FaultMessages.h"
 
+#include "Translation.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -8,9 +10,12 @@ namespace portio {
 
 namespace {
 
-const char* const NeedsRawIo = "It needs root or the CAP_SYS_RAWIO capability, and a kernel in "
-                               "lockdown (Secure Boot) refuses it even to root. Use ppdev instead "
-                               "(PORTIO_BACKEND=ppdev), which needs only group lp.";
+const char* needsRawIo()
+{
+    return translated("It needs root or the CAP_SYS_RAWIO capability, and a kernel in lockdown "
+                      "(Secure Boot) refuses it even to root. Use ppdev instead "
+                      "(PORTIO_BACKEND=ppdev), which needs only group lp.");
+}
 
 std::string hex(long value)
 {
@@ -24,19 +29,22 @@ std::string openParport(const std::string& node, int error)
     switch (error) {
     case EACCES:
     case EPERM:
-        return "Cannot open " + node +
-               ": permission denied. Add the user to group lp (sudo adduser $USER lp), then log "
-               "out and in again.";
+        return formatted(translated("Cannot open %s: permission denied. Add the user to group lp "
+                                    "(sudo adduser $USER lp), then log out and in again."),
+                         node.c_str());
     case ENOENT:
-        return node + " does not exist: the ppdev driver is not loaded. Load it with sudo "
-                      "modprobe ppdev.";
+        return formatted(translated("%s does not exist: the ppdev driver is not loaded. Load it "
+                                    "with sudo modprobe ppdev."),
+                         node.c_str());
     case ENXIO:
     case ENODEV:
-        return node + " has no port behind it. Load the drivers with sudo modprobe ppdev (and "
-                      "sudo modprobe parport_pc for a port on the mainboard), or name the right "
-                      "node with PORTIO_DEVICE.";
+        return formatted(translated("%s has no port behind it. Load the drivers with sudo "
+                                    "modprobe ppdev (and sudo modprobe parport_pc for a port on "
+                                    "the mainboard), or name the right node with PORTIO_DEVICE."),
+                         node.c_str());
     default:
-        return "Cannot open " + node + ": " + FaultMessages::systemError(error) + ".";
+        return formatted(translated("Cannot open %s: %s."), node.c_str(),
+                         FaultMessages::systemError(error).c_str());
     }
 }
 
@@ -44,15 +52,18 @@ std::string claimParport(const std::string& node, int error)
 {
     switch (error) {
     case ENXIO:
-        return "Cannot claim " + node +
-               " for this program alone: another driver holds the port, most likely the lp "
-               "printer driver. Unload it with sudo rmmod lp (blacklist it to keep it unloaded), "
-               "then start again.";
+        return formatted(translated("Cannot claim %s for this program alone: another driver "
+                                    "holds the port, most likely the lp printer driver. Unload "
+                                    "it with sudo rmmod lp (blacklist it to keep it unloaded), "
+                                    "then start again."),
+                         node.c_str());
     case EBUSY:
-        return "Cannot claim " + node +
-               ": another program is using the port. Close it, then start again.";
+        return formatted(translated("Cannot claim %s: another program is using the port. Close "
+                                    "it, then start again."),
+                         node.c_str());
     default:
-        return "Cannot claim " + node + ": " + FaultMessages::systemError(error) + ".";
+        return formatted(translated("Cannot claim %s: %s."), node.c_str(),
+                         FaultMessages::systemError(error).c_str());
     }
 }
 
@@ -68,143 +79,166 @@ std::string FaultMessages::explain(Step step, const std::string& subject, int er
     switch (step) {
     case Step::ListParports:
         if (error == ENOENT) {
-            return noParportRegistered("(" + subject + " does not exist)");
+            return noParportRegistered(
+                formatted(translated("(%s does not exist)"), subject.c_str()));
         }
-        return "Cannot list " + subject + ": " + systemError(error) + ".";
+        return formatted(translated("Cannot list %s: %s."), subject.c_str(),
+                         systemError(error).c_str());
     case Step::ReadBaseAddress:
-        return "Cannot read " + subject + ": " + systemError(error) + ".";
+        return formatted(translated("Cannot read %s: %s."), subject.c_str(),
+                         systemError(error).c_str());
     case Step::OpenParport:
         return openParport(subject, error);
     case Step::OpenNamedParport:
         if (error == ENOENT) {
-            return subject + ", named by PORTIO_DEVICE, does not exist. Check the name against "
-                             "ls /dev/parport*; if there is none, load ppdev with sudo modprobe "
-                             "ppdev.";
+            return formatted(translated("%s, named by PORTIO_DEVICE, does not exist. Check the "
+                                        "name against ls /dev/parport*; if there is none, load "
+                                        "ppdev with sudo modprobe ppdev."),
+                             subject.c_str());
         }
         return openParport(subject, error);
     case Step::ClaimParport:
         return claimParport(subject, error);
     case Step::ParportTransfer:
         if (error == ENODEV || error == ENXIO) {
-            return subject + " failed: the port has gone away (was the card removed?). Start "
-                             "the tool again once it is back.";
+            return formatted(translated("%s failed: the port has gone away (was the card "
+                                        "removed?). Start the tool again once it is back."),
+                             subject.c_str());
         }
-        return subject + " failed: " + systemError(error) + ".";
+        return formatted(translated("%s failed: %s."), subject.c_str(), systemError(error).c_str());
     case Step::GrantPorts:
         if (error == EPERM) {
-            return std::string("The kernel refused direct access to ports 888 to 890 (ioperm: "
-                               "operation not permitted). ") +
-                   NeedsRawIo;
+            return formatted(translated("The kernel refused direct access to ports 888 to 890 "
+                                        "(ioperm: operation not permitted). %s"),
+                             needsRawIo());
         }
         if (error == ENOSYS) {
-            return "This kernel offers no direct port access (ioperm is not implemented). Use "
-                   "ppdev instead.";
+            return translated("This kernel offers no direct port access (ioperm is not "
+                              "implemented). Use ppdev instead.");
         }
-        return "The kernel refused direct access to ports 888 to 890 (ioperm): " +
-               systemError(error) + ".";
+        return formatted(translated("The kernel refused direct access to ports 888 to 890 "
+                                    "(ioperm): %s."),
+                         systemError(error).c_str());
     case Step::OpenDevPort:
         if (error == EPERM || error == EACCES) {
-            return std::string("Cannot open /dev/port: permission denied. ") + NeedsRawIo;
+            return formatted(translated("Cannot open /dev/port: permission denied. %s"),
+                             needsRawIo());
         }
         if (error == ENOENT) {
-            return "/dev/port does not exist: this kernel is built without it. Use ppdev "
-                   "instead.";
+            return translated("/dev/port does not exist: this kernel is built without it. Use "
+                              "ppdev instead.");
         }
-        return "Cannot open /dev/port: " + systemError(error) + ".";
+        return formatted(translated("Cannot open /dev/port: %s."), systemError(error).c_str());
     case Step::DevPortTransfer:
         if (error == 0) {
-            return subject + " moved no byte: the kernel gives no access to this port.";
+            return formatted(translated("%s moved no byte: the kernel gives no access to this "
+                                        "port."),
+                             subject.c_str());
         }
         if (error == EPERM || error == EACCES) {
-            return subject + " was refused. " + NeedsRawIo;
+            return formatted(translated("%s was refused. %s"), subject.c_str(), needsRawIo());
         }
-        return subject + " failed: " + systemError(error) + ".";
+        return formatted(translated("%s failed: %s."), subject.c_str(), systemError(error).c_str());
     }
-    return subject + ": " + systemError(error) + ".";
+    return formatted(translated("%s: %s."), subject.c_str(), systemError(error).c_str());
 }
 
 std::string FaultMessages::noParportRegistered(const std::string& evidence)
 {
-    return "There is no /dev/parport*: no parallel port is registered with the kernel " + evidence +
-           ". Load the drivers with sudo modprobe ppdev (and sudo modprobe parport_pc for a port "
-           "on the mainboard), or this machine has no parallel port at 0x378.";
+    return formatted(translated("There is no /dev/parport*: no parallel port is registered with "
+                                "the kernel %s. Load the drivers with sudo modprobe ppdev (and "
+                                "sudo modprobe parport_pc for a port on the mainboard), or this "
+                                "machine has no parallel port at 0x378."),
+                     evidence.c_str());
 }
 
 std::string FaultMessages::noParportAt(std::uint16_t base, const std::vector<RegisteredPort>& ports)
 {
     std::string list;
     for (const RegisteredPort& port : ports) {
-        list += (list.empty() ? "" : ", ") + port.name + " at " + hex(port.base) + " (" +
-                std::to_string(port.base) + ")";
+        list +=
+            (list.empty() ? "" : ", ") + formatted(translated("%s at %s (%ld)"), port.name.c_str(),
+                                                   hex(port.base).c_str(), port.base);
     }
-    return "No parallel port of the kernel is at " + hex(base) + " (" + std::to_string(base) +
-           "); it has " + (list.empty() ? std::string("none at all") : list) +
-           ". To test another port, name its node with PORTIO_DEVICE=/dev/parportN.";
+    return formatted(translated("No parallel port of the kernel is at %s (%d); it has %s. To "
+                                "test another port, name its node with "
+                                "PORTIO_DEVICE=/dev/parportN."),
+                     hex(base).c_str(), base,
+                     list.empty() ? translated("none at all") : list.c_str());
 }
 
 std::string FaultMessages::unreadableBaseAddress(const std::string& path, const std::string& text)
 {
-    return "Cannot make sense of " + path + " (\"" + text +
-           "\"): it should start with the port's base address in decimal.";
+    return formatted(translated("Cannot make sense of %s (\"%s\"): it should start with the "
+                                "port's base address in decimal."),
+                     path.c_str(), text.c_str());
 }
 
 std::string FaultMessages::directUnavailable()
 {
-    return "Direct port access exists only on x86 PCs, and this build is for another processor. "
-           "Use ppdev instead.";
+    return translated("Direct port access exists only on x86 PCs, and this build is for another "
+                      "processor. Use ppdev instead.");
 }
 
 std::string FaultMessages::noPortReported()
 {
-    return "not tried: the system reports no parallel port at 0x378 (no PnP device PNP0400 or "
-           "PNP0401 with io 0x378, and no 0378 in /proc/ioports). Without a port there, direct "
-           "access would read numbers that mean nothing.";
+    return translated("not tried: the system reports no parallel port at 0x378 (no PnP device "
+                      "PNP0400 or PNP0401 with io 0x378, and no 0378 in /proc/ioports). Without a "
+                      "port there, direct access would read numbers that mean nothing.");
 }
 
 std::string FaultMessages::deviceNamed(const std::string& device)
 {
-    return "not tried: PORTIO_DEVICE=" + device + " names a ppdev node, so only ppdev serves it.";
+    return formatted(translated("not tried: PORTIO_DEVICE=%s names a ppdev node, so only ppdev "
+                                "serves it."),
+                     device.c_str());
 }
 
 std::string FaultMessages::openFailure(const std::vector<Attempt>& attempts)
 {
-    std::string text = "The parallel port could not be opened. Tried:";
+    std::string text = translated("The parallel port could not be opened. Tried:");
     for (const Attempt& attempt : attempts) {
-        text += "\n- " + attempt.backend + ": " + attempt.outcome;
+        text += "\n- " + std::string(translated(attempt.backend.c_str())) + ": " + attempt.outcome;
     }
-    text += "\nTo try the tool without hardware, start it with PORTIO_BACKEND=sim.";
+    text += "\n";
+    text += translated("To try the tool without hardware, start it with PORTIO_BACKEND=sim.");
     return text;
 }
 
 std::string FaultMessages::refusedAddress(int address)
 {
-    return "Port address " + std::to_string(address) +
-           " is not served: this library reaches only 888 (data), 889 (status) and 890 "
-           "(control). Nothing was read or written.";
+    return formatted(translated("Port address %d is not served: this library reaches only 888 "
+                                "(data), 889 (status) and 890 (control). Nothing was read or "
+                                "written."),
+                     address);
 }
 
 std::string FaultMessages::unknownBackend(const std::string& value)
 {
-    return "PORTIO_BACKEND=" + value +
-           " is not known. Use auto, ppdev, direct, devport or sim, or leave it unset for auto.";
+    return formatted(translated("PORTIO_BACKEND=%s is not known. Use auto, ppdev, direct, devport "
+                                "or sim, or leave it unset for auto."),
+                     value.c_str());
 }
 
 std::string FaultMessages::deviceWithoutPpdev(const std::string& device, const std::string& backend)
 {
-    return "PORTIO_DEVICE=" + device + " names a ppdev node, but PORTIO_BACKEND=" + backend +
-           " does not use one. Unset PORTIO_DEVICE, or use PORTIO_BACKEND=ppdev.";
+    return formatted(translated("PORTIO_DEVICE=%s names a ppdev node, but PORTIO_BACKEND=%s does "
+                                "not use one. Unset PORTIO_DEVICE, or use PORTIO_BACKEND=ppdev."),
+                     device.c_str(), backend.c_str());
 }
 
 std::string FaultMessages::traceNotOpened(const std::string& path, int error)
 {
-    return "Cannot open the trace file " + path + " named by PORTIO_TRACE: " + systemError(error) +
-           ". Name a file that can be written, or unset PORTIO_TRACE.";
+    return formatted(translated("Cannot open the trace file %s named by PORTIO_TRACE: %s. Name a "
+                                "file that can be written, or unset PORTIO_TRACE."),
+                     path.c_str(), systemError(error).c_str());
 }
 
 std::string FaultMessages::traceNotWritten(const std::string& path, int error)
 {
-    return "The port call was carried out, but its line could not be added to the trace file " +
-           path + ": " + systemError(error) + ".";
+    return formatted(translated("The port call was carried out, but its line could not be added "
+                                "to the trace file %s: %s."),
+                     path.c_str(), systemError(error).c_str());
 }
 
 } // namespace portio

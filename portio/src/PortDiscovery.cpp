@@ -1,6 +1,7 @@
 #include "PortDiscovery.h"
 
 #include "FaultMessages.h"
+#include "Translation.h"
 
 #include <cctype>
 #include <charconv>
@@ -75,7 +76,8 @@ Fault PortDiscovery::findParport(std::uint16_t base, std::string& node)
         return unreadable;
     }
     if (ports.empty()) {
-        return FaultMessages::noParportRegistered("(" + directory + " lists none)");
+        return FaultMessages::noParportRegistered(
+            formatted(translated("(%s lists none)"), directory.c_str()));
     }
     return FaultMessages::noParportAt(base, ports);
 }

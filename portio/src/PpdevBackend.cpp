@@ -2,6 +2,7 @@
 
 #include "FaultMessages.h"
 #include "PortDiscovery.h"
+#include "Translation.h"
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
@@ -62,7 +63,7 @@ Fault PpdevBackend::control(unsigned long request, void* argument, const char* w
     const int result = m_system.ioctl(m_fd, request, argument);
     if (result < 0) {
         return FaultMessages::explain(FaultMessages::Step::ParportTransfer,
-                                      std::string(what) + " " + m_node, -result);
+                                      formatted(translated(what), m_node.c_str()), -result);
     }
     return std::nullopt;
 }
@@ -71,18 +72,18 @@ Fault PpdevBackend::write(Register reg, std::uint8_t value)
 {
     switch (reg) {
     case Register::Data:
-        return control(PPWDATA, &value, "Writing data to");
+        return control(PPWDATA, &value, N_("Writing data to %s"));
     case Register::Status:
         return std::nullopt;
     case Register::Control: {
         // PPWCONTROL never switches the lines back to output, so the direction goes through
         // PPDATADIR both ways.
         std::uint8_t lines = value & WritableControlBits;
-        if (Fault fault = control(PPWCONTROL, &lines, "Writing control to")) {
+        if (Fault fault = control(PPWCONTROL, &lines, N_("Writing control to %s"))) {
             return fault;
         }
         int reverse = (value & DirectionBit) != 0 ? 1 : 0;
-        if (Fault fault = control(PPDATADIR, &reverse, "Setting the data direction of")) {
+        if (Fault fault = control(PPDATADIR, &reverse, N_("Setting the data direction of %s"))) {
             return fault;
         }
         m_reverse = reverse != 0;
@@ -96,12 +97,12 @@ Fault PpdevBackend::read(Register reg, std::uint8_t& value)
 {
     switch (reg) {
     case Register::Data:
-        return control(PPRDATA, &value, "Reading data from");
+        return control(PPRDATA, &value, N_("Reading data from %s"));
     case Register::Status:
-        return control(PPRSTATUS, &value, "Reading status from");
+        return control(PPRSTATUS, &value, N_("Reading status from %s"));
     case Register::Control: {
         std::uint8_t lines = 0;
-        if (Fault fault = control(PPRCONTROL, &lines, "Reading control from")) {
+        if (Fault fault = control(PPRCONTROL, &lines, N_("Reading control from %s"))) {
             return fault;
         }
         value = static_cast<std::uint8_t>((lines & WritableControlBits) |

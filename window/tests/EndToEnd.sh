@@ -2,9 +2,10 @@
 # The real program under Xvfb, driven with real X input: mouse and keyboard through xdotool, the
 # port library on its simulator, its trace read back. Then the program without its library.
 #
-# EndToEnd.sh PROGRAM LIBRARY ARTIFACTS
+# EndToEnd.sh PROGRAM LIBRARY ARTIFACTS [LANGUAGE]
 #   PROGRAM    the built lpt-test, with LIBRARY in its ../lib/lpt-test/
-#   ARTIFACTS  where the window's screenshot is kept (window.png)
+#   ARTIFACTS  where the screenshots are kept (window.png, warning-LANGUAGE.png)
+#   LANGUAGE   en (the default) or ru: the language the locale selects, whose texts are expected
 # Exits 77 (skipped) when Xvfb or xdotool is missing; the other tools it needs must be there.
 set -euo pipefail
 # shellcheck source=window/tests/PrivateDisplay.sh
@@ -13,6 +14,32 @@ source "$(dirname "${BASH_SOURCE[0]}")/PrivateDisplay.sh"
 program=$1
 library=$2
 artifacts=$3
+language=${4:-en}
+
+# What the program says in each language; the window's title and captions are the same in all.
+# qt_catalogue: Qt's own translation that must be loaded (the message boxes' buttons).
+case $language in
+en)
+    input_error="input error"
+    port_failure="port failure"
+    library_missing="Cannot load the port library"
+    backend_unknown="PORTIO_BACKEND=bogus is not known"
+    qt_catalogue=""
+    ;;
+ru)
+    input_error="ошибка ввода"
+    port_failure="сбой порта"
+    library_missing="Не удаётся загрузить библиотеку порта"
+    backend_unknown="PORTIO_BACKEND=bogus — неизвестное значение"
+    qt_catalogue="qtbase_ru.qm"
+    locale -a | grep -qix 'ru_RU\.utf-\?8' ||
+        { echo "FAIL: the locale ru_RU.UTF-8 is not generated (scripts/test.sh sets it up)"; exit 1; }
+    ;;
+*)
+    echo "FAIL: no texts for language $language"
+    exit 1
+    ;;
+esac
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
@@ -180,13 +207,18 @@ expect_calls "in 889 127" click_control Command5
 echo "-- a field that does not convert: warning, no port call, the program goes on"
 expect_calls "" type_into Text2 ""
 expect_calls "" click_control Command4
-warning=$(window_named "input error")
-[[ -n $warning ]] || fail "no warning box on an empty field"
+warning=$(window_named "^$title: $input_error\$")
+[[ -n $warning ]] || fail "no warning box '$title: $input_error' on an empty field"
 kill -0 "$program_pid" || fail "the program ended on bad input"
+import -window "$warning" "$artifacts/warning-$language.png"
+# Qt's own texts (the box's buttons) come from Qt's translation for the language, and from none
+# in English.
+loaded=$(grep -o 'qtbase_[A-Za-z_]*\.qm' "/proc/$program_pid/maps" | sort -u || true)
+[[ $loaded == "$qt_catalogue" ]] || fail "Qt's translations loaded: '$loaded', expected '$qt_catalogue'"
 xdotool windowfocus --sync "$warning"
 keys Return
 sleep 0.3
-[[ -z $(xdotool search --onlyvisible --name "input error" 2>/dev/null) ]] ||
+[[ -z $(xdotool search --onlyvisible --name "$input_error" 2>/dev/null) ]] ||
     fail "the warning box did not close"
 kill -0 "$program_pid" || fail "the program ended after the warning"
 xdotool windowfocus --sync "$form"
@@ -208,7 +240,7 @@ xev_pid=$!
 sleep 0.3
 PORTIO_BACKEND=sim "$work/tree/bin/lpt-test" 2>"$work/stderr" &
 program_pid=$!
-box=$(window_named "port failure")
+box=$(window_named "^$title: $port_failure\$")
 [[ -n $box ]] || fail "no message window without the library"
 sleep 0.3
 # Every window the program has mapped so far: none of them may be the test window.
@@ -230,6 +262,17 @@ await_program_end "after the report"
 ((status == 1)) || fail "exit status $status without the library, expected 1"
 # Nor was anything mapped after the message window was answered.
 [[ $(mapped_windows) == "$mapped" ]] || fail "windows mapped after the report: $(mapped_windows)"
-grep -q "Cannot load the port library" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+grep -q "$library_missing" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
 
-echo "PASS: end to end ($title)"
+echo "== a message of the port library"
+PORTIO_BACKEND=bogus "$program" 2>"$work/stderr" &
+program_pid=$!
+box=$(window_named "^$title: $port_failure\$")
+[[ -n $box ]] || fail "no message window for an unknown backend"
+xdotool windowfocus --sync "$box"
+keys Return
+await_program_end "after the report"
+((status == 1)) || fail "exit status $status for an unknown backend, expected 1"
+grep -q "$backend_unknown" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+
+echo "PASS: end to end ($title, $language)"

@@ -2,6 +2,9 @@
 
 #include <QLocale>
 #include <QTest>
+#include <algorithm>
+
+Q_DECLARE_METATYPE(PortRegister)
 
 class FieldTextTest : public QObject {
     Q_OBJECT
@@ -41,31 +44,156 @@ private slots:
         QCOMPARE(FieldToolTip(text), toolTip);
     }
 
-    void statusToolTipNamesTheBits_data()
+    // Where each bit comes out on the DB-25 connector, most significant bit first; 0 for none.
+    void pinsAndSignalsOfEachRegister_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("bitLines");
-        // 127, the idle port's status: every input line high but Busy, which the port inverts.
-        QTest::newRow("127") << "127"
-                             << QStringList{"bit 7 Busy, inverted by the port: 0", "bit 6 Ack: 1",
-                                            "bit 5 Paper out: 1", "bit 4 Select: 1",
-                                            "bit 3 Error: 1"};
-        QTest::newRow("136, Busy and Error")
-            << "136"
-            << QStringList{"bit 7 Busy, inverted by the port: 1", "bit 6 Ack: 0",
-                           "bit 5 Paper out: 0", "bit 4 Select: 0", "bit 3 Error: 1"};
-        QTest::newRow("no value: names only")
-            << "x"
-            << QStringList{"bit 7 Busy, inverted by the port", "bit 6 Ack", "bit 5 Paper out",
-                           "bit 4 Select", "bit 3 Error"};
+        QTest::addColumn<PortRegister>("reg");
+        QTest::addColumn<QStringList>("bits");
+        QTest::addColumn<QList<int>>("pins");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("data") << PortRegister::Data
+                              << QStringList{"7", "6", "5", "4", "3", "2", "1", "0"}
+                              << QList<int>{9, 8, 7, 6, 5, 4, 3, 2}
+                              << QStringList{"D7", "D6", "D5", "D4", "D3", "D2", "D1", "D0"};
+        QTest::newRow("status") << PortRegister::Status
+                                << QStringList{"7", "6", "5", "4", "3", "2–0"}
+                                << QList<int>{11, 10, 12, 13, 15, 0}
+                                << QStringList{"Busy",   "nAck",   "PaperOut",
+                                               "Select", "nError", "not connected"};
+        QTest::newRow("control") << PortRegister::Control
+                                 << QStringList{"7–6", "5", "4", "3", "2", "1", "0"}
+                                 << QList<int>{0, 0, 0, 17, 16, 14, 1}
+                                 << QStringList{"unused",
+                                                "data direction (1 = input)",
+                                                "interrupt enable",
+                                                "nSelectIn",
+                                                "nInit",
+                                                "nAutoFeed",
+                                                "nStrobe"};
     }
-    void statusToolTipNamesTheBits()
+    void pinsAndSignalsOfEachRegister()
     {
+        QFETCH(PortRegister, reg);
+        QFETCH(QStringList, bits);
+        QFETCH(QList<int>, pins);
+        QFETCH(QStringList, names);
+        QStringList gotBits, gotSignals;
+        QList<int> gotPins;
+        for (const PinRow& row : PinRows(reg, "0")) {
+            gotBits << row.bits;
+            gotPins << row.pin;
+            gotSignals << row.signal;
+        }
+        QCOMPARE(gotBits, bits);
+        QCOMPARE(gotPins, pins);
+        QCOMPARE(gotSignals, names);
+    }
+
+    // The level at a pin for a register value: the port inverts Busy, nStrobe, nAutoFeed and
+    // nSelectIn, and nothing else. Only the low 8 bits of the value reach the register.
+    void levelAtThePin_data()
+    {
+        QTest::addColumn<PortRegister>("reg");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pin");
+        QTest::addColumn<bool>("high");
+        QTest::addColumn<bool>("inverted");
+        const auto row = [](const char* name, PortRegister reg, const char* text, int pin,
+                            bool high, bool inverted) {
+            QTest::newRow(name) << reg << QString(text) << pin << high << inverted;
+        };
+        row("data D0 set", PortRegister::Data, "1", 2, true, false);
+        row("data D0 clear", PortRegister::Data, "254", 2, false, false);
+        row("data D7 set", PortRegister::Data, "128", 9, true, false);
+        row("data 300: low byte 44 sets D2", PortRegister::Data, "300", 4, true, false);
+        row("data 300: D0 clear", PortRegister::Data, "300", 2, false, false);
+        row("data -1: D7 set", PortRegister::Data, "-1", 9, true, false);
+        row("status 127: Busy clear, pin high", PortRegister::Status, "127", 11, true, true);
+        row("status 128: Busy set, pin low", PortRegister::Status, "128", 11, false, true);
+        row("status 136: nError set", PortRegister::Status, "136", 15, true, false);
+        row("status 136: nAck clear", PortRegister::Status, "136", 10, false, false);
+        row("status 127: PaperOut set", PortRegister::Status, "127", 12, true, false);
+        row("status 127: Select set", PortRegister::Status, "127", 13, true, false);
+        row("control 1: nStrobe set, pin low", PortRegister::Control, "1", 1, false, true);
+        row("control 0: nStrobe clear, pin high", PortRegister::Control, "0", 1, true, true);
+        row("control 2: nAutoFeed set, pin low", PortRegister::Control, "2", 14, false, true);
+        row("control 4: nInit set, pin high", PortRegister::Control, "4", 16, true, false);
+        row("control 0: nInit clear, pin low", PortRegister::Control, "0", 16, false, false);
+        row("control 8: nSelectIn set, pin low", PortRegister::Control, "8", 17, false, true);
+        row("control 12: nSelectIn pin low", PortRegister::Control, "12", 17, false, true);
+        row("control 12: nStrobe pin high", PortRegister::Control, "12", 1, true, true);
+    }
+    void levelAtThePin()
+    {
+        QFETCH(PortRegister, reg);
         QFETCH(QString, text);
-        QFETCH(QStringList, bitLines);
-        const QStringList lines = StatusFieldToolTip(text).split('\n');
-        QCOMPARE(lines.first(), FieldToolTip(text));
-        QCOMPARE(lines.mid(1), bitLines);
+        QFETCH(int, pin);
+        QFETCH(bool, high);
+        QFETCH(bool, inverted);
+        const QList<PinRow> rows = PinRows(reg, text);
+        const auto found =
+            std::find_if(rows.begin(), rows.end(), [pin](const PinRow& r) { return r.pin == pin; });
+        QVERIFY(found != rows.end());
+        QCOMPARE(found->high, std::optional<bool>(high));
+        QCOMPARE(found->inverted, inverted);
+    }
+
+    // Bits without a pin have a value but no level; text that is no number has neither.
+    void valuesWithoutLevels()
+    {
+        const QList<PinRow> control = PinRows(PortRegister::Control, "224");
+        QCOMPARE(control[0].value, "11"); // bits 7–6
+        QCOMPARE(control[1].value, "1");  // bit 5, the direction
+        QCOMPARE(control[2].value, "0");  // bit 4, interrupt enable
+        QCOMPARE(control[0].high, std::nullopt);
+        QCOMPARE(control[1].high, std::nullopt);
+        QCOMPARE(PinRows(PortRegister::Status, "5")[5].value, "101"); // bits 2–0
+        for (const PinRow& row : PinRows(PortRegister::Status, "x")) {
+            QVERIFY2(row.value.isEmpty() && !row.high, qPrintable(row.bits));
+        }
+    }
+
+    // The tooltip: the value first, a table line per row, the ground pins. About 12 lines at
+    // most: 13 for the longest case, a value outside one byte on the data register.
+    void toolTipIsACompactTable_data()
+    {
+        QTest::addColumn<PortRegister>("reg");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("contains");
+        QTest::newRow("data, above a byte")
+            << PortRegister::Data << "999"
+            << QStringList{
+                   "999 = 0x03E7", "<br>The register takes the low 8 bits: 0xE7",
+                   "<tr><td>7</td><td>&nbsp;&nbsp;1</td><td>&nbsp;&nbsp;9</td><td>&nbsp;&nbsp;"
+                   "D7</td><td>&nbsp;&nbsp;high</td></tr>",
+                   "Pins 18–25: ground.", "read from outside"};
+        QTest::newRow("status 127")
+            << PortRegister::Status << "127"
+            << QStringList{
+                   "<tr><td>7</td><td>&nbsp;&nbsp;0</td><td>&nbsp;&nbsp;11</td><td>&nbsp;&nbsp;"
+                   "Busy (inverted)</td><td>&nbsp;&nbsp;high</td></tr>",
+                   "<tr><td>2–0</td><td>&nbsp;&nbsp;111</td><td>&nbsp;&nbsp;–</td>"
+                   "<td>&nbsp;&nbsp;not connected</td><td>&nbsp;&nbsp;–</td></tr>",
+                   "Pins 18–25: ground."};
+        QTest::newRow("control, no number")
+            << PortRegister::Control << ""
+            << QStringList{
+                   "Not a whole number: nothing to show",
+                   "<tr><td>0</td><td>&nbsp;&nbsp;</td><td>&nbsp;&nbsp;1</td><td>&nbsp;&nbsp;"
+                   "nStrobe (inverted)</td><td>&nbsp;&nbsp;–</td></tr>"};
+    }
+    void toolTipIsACompactTable()
+    {
+        QFETCH(PortRegister, reg);
+        QFETCH(QString, text);
+        QFETCH(QStringList, contains);
+        const QString tip = RegisterToolTip(reg, text);
+        for (const QString& part : contains) {
+            QVERIFY2(tip.contains(part), qPrintable(part + "\n in \n" + tip));
+        }
+        QVERIFY2(!tip.contains("read from outside") || reg == PortRegister::Data, qPrintable(tip));
+        const qsizetype lines = tip.count("<tr>") + tip.count("<p") + tip.count("<br>");
+        QVERIFY2(lines <= 13, qPrintable(QString::number(lines) + " lines: " + tip));
     }
 
     void shownCaption_data()

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "FieldText.h"
 #include "PortAccess.h"
 #include "PortTester.h"
 #include "RecordingPortControl.h"
@@ -333,22 +334,21 @@ private slots:
     {
         Rig rig;
         QVERIFY(rig.start());
+        // Each field shows the pins of its own register.
         QLineEdit& text1 = rig.field("Text1");
-        QVERIFY(text1.toolTip().contains("0xFF"));
+        QCOMPARE(text1.toolTip(), RegisterToolTip(PortRegister::Data, "255"));
+        QCOMPARE(rig.field("Text2").toolTip(), RegisterToolTip(PortRegister::Control, "255"));
         text1.clear();
         QTest::keyClicks(&text1, "1234");
         QCOMPARE(text1.text(), "123");
-        QVERIFY2(text1.toolTip().startsWith("123 = 0x7B = binary 0111 1011"),
+        QCOMPARE(text1.toolTip(), RegisterToolTip(PortRegister::Data, "123"));
+        QVERIFY2(text1.toolTip().contains("123 = 0x7B = binary 0111 1011"),
                  qPrintable(text1.toolTip()));
 
         recording::setInput(PortAccess::StatusRegister, 136);
         QWidget& receive = rig.child("Command5");
         QTest::mouseClick(&receive, Qt::LeftButton, {}, clickPoint(receive));
-        const QString status = rig.field("Text3").toolTip();
-        QVERIFY2(status.startsWith("136 = 0x88"), qPrintable(status));
-        QVERIFY2(status.contains("bit 7 Busy, inverted by the port: 1"), qPrintable(status));
-        QVERIFY2(status.contains("bit 3 Error: 1"), qPrintable(status));
-        QVERIFY2(status.contains("bit 6 Ack: 0"), qPrintable(status));
+        QCOMPARE(rig.field("Text3").toolTip(), RegisterToolTip(PortRegister::Status, "136"));
     }
 
     void textThatDoesNotConvertIsReportedAndNothingElseHappens_data()

@@ -1,0 +1,55 @@
+#include "Translation.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
+#include <libintl.h>
+#include <mutex>
+
+namespace portio {
+
+namespace {
+
+// Binds the text domain to the catalogues beside this library: PORTIO_LOCALE_DIR is the path
+// from the library's directory to the locale directory, the same in an installation and in the
+// build tree. Without a path of its own, gettext's default directory (the system's) is used.
+void bindCatalogues()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&bindCatalogues), &info) != 0 && info.dli_fname != nullptr) {
+        const std::filesystem::path library(info.dli_fname);
+        const std::filesystem::path catalogues =
+            (library.parent_path() / PORTIO_LOCALE_DIR).lexically_normal();
+        bindtextdomain(TextDomain, catalogues.c_str());
+    }
+    bind_textdomain_codeset(TextDomain, "UTF-8");
+}
+
+} // namespace
+
+const char* translated(const char* text)
+{
+    static std::once_flag bound;
+    std::call_once(bound, bindCatalogues);
+    return dgettext(TextDomain, text);
+}
+
+std::string formatted(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
+    return text;
+}
+
+} // namespace portio

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace portio {
+
+// The library's own text domain. Its catalogues are found relative to the library itself, in
+// the share/locale of the prefix it is installed in (or of the build tree, which mirrors one).
+// The language is the host process's: the locale it set (LANGUAGE, LC_ALL, LC_MESSAGES, LANG),
+// English where no catalogue matches.
+inline constexpr const char* TextDomain = "lpt-test-portio";
+
+// The text in the user's language. `text` is an English literal, the key of the catalogues.
+[[gnu::format_arg(1)]] const char* translated(const char* text);
+
+// Marks a literal for the catalogues where it is translated later, by translated().
+#define N_(text) text
+
+// printf into a string. The format may be a translation that puts the arguments in another
+// order (%1$s, %2$d).
+[[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...);
+
+} // namespace portio

@@ -1,0 +1,117 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>FieldText</name>
+    <message>
+        <source>not connected</source>
+        <translation>не подключены</translation>
+    </message>
+    <message>
+        <source>unused</source>
+        <translation>не используются</translation>
+    </message>
+    <message>
+        <source>data direction (1 = input)</source>
+        <translation>направление данных (1 = приём)</translation>
+    </message>
+    <message>
+        <source>interrupt enable</source>
+        <translation>разрешение прерывания</translation>
+    </message>
+    <message>
+        <source>Not a whole number: nothing to show</source>
+        <translation>Не целое число: показывать нечего</translation>
+    </message>
+    <message>
+        <source>%1 = %2 = binary %3</source>
+        <translation>%1 = %2 = двоичное %3</translation>
+    </message>
+    <message>
+        <source>%1 = %2 = binary %3
+The register takes the low 8 bits: %4 = binary %5</source>
+        <translation>%1 = %2 = двоичное %3
+В регистр попадают младшие 8 бит: %4 = двоичное %5</translation>
+    </message>
+    <message>
+        <source>Bit</source>
+        <translation>Бит</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Знач.</translation>
+    </message>
+    <message>
+        <source>Pin</source>
+        <translation>Контакт</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <translation>Сигнал</translation>
+    </message>
+    <message>
+        <source>Level at the pin</source>
+        <translation>Уровень на контакте</translation>
+    </message>
+    <message>
+        <source>%1 (inverted)</source>
+        <translation>%1 (инверсный)</translation>
+    </message>
+    <message>
+        <source>high</source>
+        <translation>высокий</translation>
+    </message>
+    <message>
+        <source>low</source>
+        <translation>низкий</translation>
+    </message>
+    <message>
+        <source>Pins 18–25: ground.</source>
+        <translation>Контакты 18–25: земля.</translation>
+    </message>
+    <message>
+        <source>While receiving (control bit 5 set), the levels are read from outside.</source>
+        <translation>При приёме (бит 5 регистра управления = 1) уровни читаются снаружи.</translation>
+    </message>
+    <message>
+        <source>Nothing was sent to register %1: &quot;%2&quot; is not a whole number.
+Type a whole number from -32768 to 32767; the field holds 3 characters, so from -99 to 999.</source>
+        <translation>В регистр %1 ничего не отправлено: «%2» — не целое число.
+Введите целое число от -32768 до 32767; в поле помещается 3 символа, то есть от -99 до 999.</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBoxReporter</name>
+    <message>
+        <source>%1: port failure</source>
+        <translation>%1: сбой порта</translation>
+    </message>
+    <message>
+        <source>%1: input error</source>
+        <translation>%1: ошибка ввода</translation>
+    </message>
+</context>
+<context>
+    <name>PortAccess</name>
+    <message>
+        <source>Cannot locate the port library: the program&apos;s own path is unknown (/proc/self/exe: %1). Is /proc mounted?</source>
+        <translation>Не удаётся найти библиотеку порта: путь к самой программе неизвестен (/proc/self/exe: %1). Смонтирована ли /proc?</translation>
+    </message>
+    <message>
+        <source>Cannot load the port library %1: %2. Reinstall the program so that its port library is in place.</source>
+        <translation>Не удаётся загрузить библиотеку порта %1: %2. Переустановите программу, чтобы её библиотека порта была на месте.</translation>
+    </message>
+    <message>
+        <source>unknown loader error</source>
+        <translation>неизвестная ошибка загрузчика</translation>
+    </message>
+    <message>
+        <source>The port library %1 has no entry %2: %3. Reinstall the program so that its own port library is in place.</source>
+        <translation>В библиотеке порта %1 нет точки входа %2: %3. Переустановите программу, чтобы на месте была её собственная библиотека порта.</translation>
+    </message>
+    <message>
+        <source>symbol is null</source>
+        <translation>символ равен нулю</translation>
+    </message>
+</context>
+</TS>
