@@ -11,6 +11,14 @@
 # Needs: xvfb, xdotool, x11-utils (xev), GNU time (the package "time"), bash 5.
 set -euo pipefail
 
+# This script's own numbers in one format whatever the locale (bash's clock and awk would take
+# a decimal comma from it); the programs measured keep the language the locale gives them.
+if [[ -n ${LC_ALL:-} ]]; then
+    export LC_MESSAGES=$LC_ALL LANG=$LC_ALL
+    unset LC_ALL
+fi
+export LC_NUMERIC=C
+
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=window/tests/PrivateDisplay.sh
 source "$here/../tests/PrivateDisplay.sh"

@@ -275,4 +275,16 @@ await_program_end "after the report"
 ((status == 1)) || fail "exit status $status for an unknown backend, expected 1"
 grep -q "$backend_unknown" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
 
+if [[ $language != en ]]; then
+    echo "-- with the C locale for messages, English from the program and the library alike"
+    LC_ALL=C LANGUAGE=$language PORTIO_BACKEND=bogus "$program" 2>"$work/stderr" &
+    program_pid=$!
+    box=$(window_named "^$title: port failure\$")
+    [[ -n $box ]] || fail "no English message window with LC_ALL=C"
+    xdotool windowfocus --sync "$box"
+    keys Return
+    await_program_end "after the report"
+    grep -q "PORTIO_BACKEND=bogus is not known" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+fi
+
 echo "PASS: end to end ($title, $language)"
