@@ -7,12 +7,16 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
     if (const QString refusal = RaisedPrivilegesRefusal(); !refusal.isEmpty()) {
         std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
-        return StartFailureStatus;
+        std::fflush(stderr);
+        // At once: no exit handler or static destructor of any library runs with those
+        // privileges either.
+        std::_Exit(StartFailureStatus);
     }
     const std::unique_ptr<QApplication> application = OpenApplication(argc, argv);
     PortAccess port;
