@@ -551,12 +551,14 @@ int runNoPort(const std::string& label)
 }
 
 // One byte to the printer on the port's far side, as an operator strobes it: the byte on the
-// data lines, then control 12 -> 13 -> 12 (nInit and nSelectIn high, nStrobe pulsed).
-void strobe(PortTester& tester, unsigned char byte, std::string& readBack)
+// data lines, then control 12 -> 13 -> 12 (nInit and nSelectIn high, nStrobe pulsed). Gives
+// what the data register read back.
+std::string strobe(PortTester& tester, unsigned char byte)
 {
-    readBack = tester.WriteDataReadBack(std::to_string(byte));
+    std::string readBack = tester.WriteDataReadBack(std::to_string(byte));
     tester.WriteControl("13");
     tester.WriteControl("12");
+    return readBack;
 }
 
 // Prints text through the window's operations; the host compares QEMU's printer file.
@@ -571,10 +573,8 @@ int runPrint(const std::string& label, std::string_view backend, const std::stri
         tester.WriteControl("12");
         for (const char c : text) {
             const auto byte = static_cast<unsigned char>(c);
-            std::string readBack;
-            strobe(tester, byte, readBack);
-            report.expectText(std::string("strobed '") + c + "', data reads back", readBack,
-                              std::to_string(byte));
+            report.expectText(std::string("strobed '") + c + "', data reads back",
+                              strobe(tester, byte), std::to_string(byte));
         }
     });
     report.note("device open: " + openPortDevice());
@@ -610,8 +610,7 @@ int runRefused(const std::string& label, const std::string& text,
     int reached = 0;
     for (const char c : text) {
         try {
-            std::string readBack;
-            strobe(tester, static_cast<unsigned char>(c), readBack);
+            strobe(tester, static_cast<unsigned char>(c));
             ++reached;
         } catch (const PortAccessError&) {
         }
