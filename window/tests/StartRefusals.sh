@@ -54,8 +54,13 @@ case $mode in
 display)
     expect_refusal "no DISPLAY" "$no_display|DISPLAY unset" \
         env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${port[@]}" "$program"
-    expect_refusal "X server not answering" "$no_display|DISPLAY=:77" \
-        env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:77 "${port[@]}" "$program"
+    # A display number no X server on this machine holds (none has its lock file).
+    silent=9999
+    while [[ -e /tmp/.X$silent-lock || -e /tmp/.X11-unix/X$silent ]]; do
+        silent=$((silent - 1))
+    done
+    expect_refusal "X server not answering" "$no_display|DISPLAY=:$silent" \
+        env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$silent" "${port[@]}" "$program"
     expect_refusal "xcb asked for, no DISPLAY" "$no_display|QT_QPA_PLATFORM=xcb" \
         env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "${port[@]}" "$program"
     expect_refusal "unknown platform" "$no_display|QT_QPA_PLATFORM=none-such" \
