@@ -7,20 +7,44 @@
 #include <clocale>
 #include <cstring>
 
+namespace {
+
+// The program's translation for the user's language, loaded at the first use and kept for the
+// whole run; null for English.
+QTranslator* programTranslation()
+{
+    static QTranslator* const translation = []() -> QTranslator* {
+        const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+        if (messages == nullptr || std::strcmp(messages, "C") == 0 ||
+            std::strcmp(messages, "POSIX") == 0) {
+            return nullptr;
+        }
+        auto* loaded = new QTranslator;
+        if (!loaded->load(QLocale(), "lpt-test", "_", ":/i18n")) {
+            delete loaded;
+            return nullptr;
+        }
+        return loaded;
+    }();
+    return translation;
+}
+
+} // namespace
+
+QString Translated(const char* context, const char* text)
+{
+    if (const QTranslator* translation = programTranslation()) {
+        if (QString translated = translation->translate(context, text); !translated.isEmpty()) {
+            return translated;
+        }
+    }
+    return QString::fromUtf8(text);
+}
+
 void InstallTranslations(QCoreApplication& application)
 {
-    // The port library's messages follow the C library's locale, which the application has set
-    // from the environment: where that is "C" (so also where the locale asked for is not
-    // installed), its messages stay English, and so does everything else.
-    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
-    if (messages == nullptr || std::strcmp(messages, "C") == 0 ||
-        std::strcmp(messages, "POSIX") == 0) {
-        return;
-    }
-    // The program's translations are built into it; Qt's come with Qt.
-    auto* own = new QTranslator(&application);
-    if (!own->load(QLocale(), "lpt-test", "_", ":/i18n")) {
-        delete own;
+    QTranslator* own = programTranslation();
+    if (own == nullptr) {
         return;
     }
     QCoreApplication::installTranslator(own);

@@ -2,15 +2,30 @@
 #include "MessageBoxReporter.h"
 #include "PortAccess.h"
 #include "PortTester.h"
+#include "ProgramStart.h"
 #include "RunForm.h"
 #include "Translations.h"
 
 #include <QApplication>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    InstallTranslations(application);
+    // The C library's locale from the environment, as the application would set it: the texts
+    // printed before the application exists take their language from it, and so do the port
+    // library's.
+    std::setlocale(LC_ALL, "");
+    if (const QString refusal = RaisedPrivilegesRefusal(); !refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
+        std::fflush(stderr);
+        // At once: no exit handler or static destructor of any library runs with those
+        // privileges either.
+        std::_Exit(StartFailureStatus);
+    }
+    const std::unique_ptr<QApplication> application = OpenApplication(argc, argv);
+    InstallTranslations(*application);
     PortAccess port;
     PortTester tester(port);
     MessageBoxReporter reporter;

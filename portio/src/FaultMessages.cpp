@@ -50,21 +50,28 @@ std::string openParport(const std::string& node, int error)
 
 std::string claimParport(const std::string& node, int error)
 {
-    switch (error) {
-    case ENXIO:
-        return formatted(translated("Cannot claim %s for this program alone: another driver "
-                                    "holds the port, most likely the lp printer driver. Unload "
-                                    "it with sudo rmmod lp (blacklist it to keep it unloaded), "
-                                    "then start again."),
-                         node.c_str());
-    case EBUSY:
-        return formatted(translated("Cannot claim %s: another program is using the port. Close "
-                                    "it, then start again."),
-                         node.c_str());
-    default:
-        return formatted(translated("Cannot claim %s: %s."), node.c_str(),
-                         FaultMessages::systemError(error).c_str());
+    return formatted(translated("Cannot claim %s: %s."), node.c_str(),
+                     FaultMessages::systemError(error).c_str());
+}
+
+bool listsLp(const FaultMessages::PortUsers& users)
+{
+    for (const std::string& device : users.devices) {
+        if (device == "lp") {
+            return true;
+        }
     }
+    return false;
+}
+
+// "lp on parport0", "ppdev0, ppdev1 on parport0".
+std::string listed(const FaultMessages::PortUsers& users)
+{
+    std::string list;
+    for (const std::string& device : users.devices) {
+        list += (list.empty() ? "" : ", ") + device;
+    }
+    return formatted(translated("%s on %s"), list.c_str(), users.port.c_str());
 }
 
 } // namespace
@@ -192,6 +199,63 @@ std::string FaultMessages::deviceNamed(const std::string& device)
     return formatted(translated("not tried: PORTIO_DEVICE=%s names a ppdev node, so only ppdev "
                                 "serves it."),
                      device.c_str());
+}
+
+std::string FaultMessages::claimRefused(const std::string& subject, const std::string& node,
+                                        const PortUsers& users)
+{
+    const std::string fuser = "sudo fuser -v " + node;
+    if (listsLp(users)) {
+        return formatted(translated("Cannot claim %s for this program alone: the lp printer "
+                                    "driver holds the port (the kernel lists %s). Unload it with "
+                                    "sudo rmmod lp (blacklist it to keep it unloaded), then start "
+                                    "again."),
+                         subject.c_str(), listed(users).c_str());
+    }
+    if (!users.devices.empty()) {
+        return formatted(translated("Cannot claim %s: another program has the port (the kernel "
+                                    "lists %s). Find it with %s, close it, then start again."),
+                         subject.c_str(), listed(users).c_str(), fuser.c_str());
+    }
+    if (users.lpLoaded) {
+        return formatted(translated("Cannot claim %s: another program or driver holds the port, "
+                                    "and the kernel does not say which. The lp printer driver is "
+                                    "loaded: unload it with sudo rmmod lp, or find the program "
+                                    "with %s; then start again."),
+                         subject.c_str(), fuser.c_str());
+    }
+    return formatted(translated("Cannot claim %s: another program has the port. Find it with %s, "
+                                "close it, then start again."),
+                     subject.c_str(), fuser.c_str());
+}
+
+std::string FaultMessages::kernelServesPort(const std::string& node)
+{
+    return formatted(translated("not tried: the kernel serves this port through %s, and going "
+                                "round its claim could disturb whoever holds the port. Solve the "
+                                "ppdev problem above."),
+                     node.c_str());
+}
+
+std::string FaultMessages::portInUse(const PortUsers& users)
+{
+    if (listsLp(users)) {
+        return formatted(translated("not tried: the lp printer driver holds the port (the kernel "
+                                    "lists %s), and going round it could spoil its printing. "
+                                    "Unload it with sudo rmmod lp (blacklist it to keep it "
+                                    "unloaded), and load ppdev with sudo modprobe ppdev."),
+                         listed(users).c_str());
+    }
+    return formatted(translated("not tried: the kernel lists %s as using the port, and going "
+                                "round it could disturb that user. Free the port, and load ppdev "
+                                "with sudo modprobe ppdev."),
+                     listed(users).c_str());
+}
+
+std::string FaultMessages::nodeAtBase(const std::string& node, long base)
+{
+    return formatted(translated("%s (its port is at %s, not 0x378)"), node.c_str(),
+                     hex(base).c_str());
 }
 
 std::string FaultMessages::openFailure(const std::vector<Attempt>& attempts)
