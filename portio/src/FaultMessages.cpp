@@ -260,10 +260,20 @@ std::string FaultMessages::traceNotOpened(const std::string& path, int error)
            ". Name a file that can be written, or unset PORTIO_TRACE.";
 }
 
+std::string FaultMessages::traceFifoUnread(const std::string& path)
+{
+    return "The trace file " + path +
+           " named by PORTIO_TRACE is a FIFO that nothing reads. Start the program that reads "
+           "it first, or name a regular file.";
+}
+
 std::string FaultMessages::traceNotWritten(const std::string& path, int error)
 {
+    const std::string why = error == EPIPE
+                                ? "nothing reads it any more (" + systemError(error) + ")"
+                                : systemError(error);
     return "The port call was carried out, but its line could not be added to the trace file " +
-           path + ": " + systemError(error) + ".";
+           path + ": " + why + ".";
 }
 
 } // namespace portio

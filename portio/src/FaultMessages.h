@@ -66,6 +66,7 @@ public:
     static std::string unknownBackend(const std::string& value);
     static std::string deviceWithoutPpdev(const std::string& device, const std::string& backend);
     static std::string traceNotOpened(const std::string& path, int error);
+    static std::string traceFifoUnread(const std::string& path);
     static std::string traceNotWritten(const std::string& path, int error);
 
     static std::string systemError(int error);
