@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace portio {
@@ -252,6 +253,38 @@ std::string FaultMessages::deviceWithoutPpdev(const std::string& device, const s
 {
     return "PORTIO_DEVICE=" + device + " names a ppdev node, but PORTIO_BACKEND=" + backend +
            " does not use one. Unset PORTIO_DEVICE, or use PORTIO_BACKEND=ppdev.";
+}
+
+std::string FaultMessages::notPpdevNode(const std::string& subject, bool named, unsigned mode,
+                                        unsigned major)
+{
+    std::string what;
+    switch (mode & S_IFMT) {
+    case S_IFCHR:
+        what = "a character device of another driver (major " + std::to_string(major) + ")";
+        break;
+    case S_IFBLK:
+        what = "a block device";
+        break;
+    case S_IFREG:
+        what = "a regular file";
+        break;
+    case S_IFDIR:
+        what = "a directory";
+        break;
+    case S_IFIFO:
+        what = "a FIFO";
+        break;
+    case S_IFSOCK:
+        what = "a socket";
+        break;
+    default:
+        what = "not a device";
+        break;
+    }
+    return subject + (named ? ", named by PORTIO_DEVICE," : "") +
+           " is not a parallel-port (ppdev) device: it is " + what +
+           ". ls /dev/parport* lists them.";
 }
 
 std::string FaultMessages::traceNotOpened(const std::string& path, int error)
