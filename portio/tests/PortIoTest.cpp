@@ -99,14 +99,49 @@ TEST_F(PortioDispatch, FailedOpenIsRememberedNotRetried)
     EXPECT_EQ(system.calls, (std::vector<std::string>{"ioperm 888 3 1"}));
 }
 
-TEST_F(PortioDispatch, UnknownBackendNamesTheAcceptedValues)
+// An unknown PORTIO_BACKEND, and how the message shows it: quoted, every character that would
+// not show as itself escaped, and cut where it would make the message run on.
+struct UnknownBackend {
+    const char* name;
+    std::string value;
+    std::string shown;
+};
+
+class PortioUnknownBackend : public PortioDispatch,
+                             public testing::WithParamInterface<UnknownBackend> {};
+
+TEST_P(PortioUnknownBackend, IsQuotedAndNamesTheAcceptedValues)
 {
-    environment["PORTIO_BACKEND"] = "parport";
+    environment["PORTIO_BACKEND"] = GetParam().value;
     EXPECT_EQ(io().in(889), 255);
-    EXPECT_EQ(fault(), "PORTIO_BACKEND=parport is not known. Use auto, ppdev, direct, devport or "
-                       "sim, or leave it unset for auto.");
+    EXPECT_EQ(fault(), "PORTIO_BACKEND=" + GetParam().shown +
+                           " is not known. Use auto, ppdev, direct, devport or sim, or leave it "
+                           "unset for auto.");
     EXPECT_TRUE(system.calls.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PortioUnknownBackend,
+    testing::Values(UnknownBackend{"Word", "parport", "\"parport\""},
+                    UnknownBackend{"TrailingBlank", "sim ", "\"sim \""},
+                    UnknownBackend{"TabAndNewline", "s\tim\n", "\"s\\tim\\n\""},
+                    UnknownBackend{"TerminalEscape", "\x1b[31msim", "\"\\x1b[31msim\""},
+                    UnknownBackend{"QuoteAndBackslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+                    UnknownBackend{"Cyrillic", "\u0441\u0438\u043c", "\"\u0441\u0438\u043c\""},
+                    UnknownBackend{"NotUtf8", "sim\xff\xc3", "\"sim\\xff\\xc3\""},
+                    UnknownBackend{"BidiOverride", "\u202esim", "\"\\u{202E}sim\""},
+                    UnknownBackend{"C1Control", "\u0085sim", "\"\\u{0085}sim\""},
+                    UnknownBackend{"Long", std::string(100000, 'a'),
+                                   "\"" + std::string(40, 'a') + "\"... (100000 bytes)"},
+                    UnknownBackend{"LongEscapes", std::string(50, '\x01'),
+                                   [] {
+                                       std::string shown = "\"";
+                                       for (int i = 0; i < 40; ++i) {
+                                           shown += "\\x01";
+                                       }
+                                       return shown + "\"... (50 bytes)";
+                                   }()}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PortioDispatch, DeviceWithABackendThatUsesNone)
 {
