@@ -227,6 +227,18 @@ TEST_F(PortioTrace, LineThatCannotBeWrittenIsAFault)
     EXPECT_EQ(system.calls.back(), "outb 7 888");
 }
 
+// As the README says: the library keeps writing to the file it opened, deleted or not.
+TEST_F(PortioTrace, DeletedFileGivesNoFault)
+{
+    io().out(888, 1);
+    fs::remove(directory / "trace");
+    io().out(888, 2);
+    EXPECT_EQ(fault(), "(none)");
+    io().in(889);
+    EXPECT_EQ(fault(), "(none)");
+    EXPECT_FALSE(fs::exists(directory / "trace"));
+}
+
 TEST_F(PortioTrace, FifoWithoutReaderFailsAtOnceWithItsOwnMessage)
 {
     const fs::path fifo = directory / "fifo";
