@@ -23,14 +23,14 @@ en)
     input_error="input error"
     port_failure="port failure"
     library_missing="Cannot load the port library"
-    backend_unknown="PORTIO_BACKEND=bogus is not known"
+    backend_unknown="PORTIO_BACKEND=\"bogus\" is not known"
     qt_catalogue=""
     ;;
 ru)
     input_error="ошибка ввода"
     port_failure="сбой порта"
     library_missing="Не удаётся загрузить библиотеку порта"
-    backend_unknown="PORTIO_BACKEND=bogus — неизвестное значение"
+    backend_unknown="PORTIO_BACKEND=\"bogus\" — неизвестное значение"
     qt_catalogue="qtbase_ru.qm"
     locale -a | grep -qix 'ru_RU\.utf-\?8' ||
         { echo "FAIL: the locale ru_RU.UTF-8 is not generated (scripts/test.sh sets it up)"; exit 1; }
@@ -284,7 +284,7 @@ if [[ $language != en ]]; then
     xdotool windowfocus --sync "$box"
     keys Return
     await_program_end "after the report"
-    grep -q "PORTIO_BACKEND=bogus is not known" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+    grep -q "PORTIO_BACKEND=\"bogus\" is not known" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
 fi
 
 echo "PASS: end to end ($title, $language)"
