@@ -28,6 +28,54 @@ std::unique_ptr<Backend> attempt(std::unique_ptr<Backend> backend, const char* l
     return backend;
 }
 
+// Why auto must not try a raw way after ppdev failed; empty when it may. The raw ways reach the
+// registers whoever holds the port, so they are tried only where the kernel does not manage it.
+std::string rawWaysBarred(const Settings& settings, SystemCalls& system, const PpdevBackend& ppdev)
+{
+    if (!settings.device.empty()) {
+        return FaultMessages::deviceNamed(settings.device);
+    }
+    switch (ppdev.reach()) {
+    case PpdevBackend::Reach::Node:
+        return FaultMessages::kernelServesPort(ppdev.node());
+    case PpdevBackend::Reach::NoNode: {
+        const FaultMessages::PortUsers users = PortDiscovery(system).usersOf(ppdev.node());
+        if (!users.devices.empty()) {
+            return FaultMessages::portInUse(users);
+        }
+        break;
+    }
+    case PpdevBackend::Reach::NoPort:
+        break;
+    }
+    if (!PortDiscovery(system).reportsPort(PortBase)) {
+        return FaultMessages::noPortReported();
+    }
+    return {};
+}
+
+std::unique_ptr<Backend> openAuto(const Settings& settings, SystemCalls& system,
+                                  std::vector<FaultMessages::Attempt>& attempts)
+{
+    auto ppdev = std::make_unique<PpdevBackend>(system, settings.device);
+    const Fault fault = ppdev->open();
+    if (!fault) {
+        return ppdev;
+    }
+    attempts.push_back({PpdevLabel, *fault});
+    if (const std::string barred = rawWaysBarred(settings, system, *ppdev); !barred.empty()) {
+        attempts.push_back({DirectLabel, barred});
+        attempts.push_back({DevPortLabel, barred});
+        return nullptr;
+    }
+    std::unique_ptr<Backend> backend =
+        attempt(std::make_unique<DirectBackend>(system), DirectLabel, attempts);
+    if (!backend) {
+        backend = attempt(std::make_unique<DevPortBackend>(system), DevPortLabel, attempts);
+    }
+    return backend;
+}
+
 } // namespace
 
 std::unique_ptr<Backend> BackendChoice::open(const Settings& settings, SystemCalls& system,
@@ -50,25 +98,7 @@ std::unique_ptr<Backend> BackendChoice::open(const Settings& settings, SystemCal
         backend = attempt(std::make_unique<DevPortBackend>(system), DevPortLabel, attempts);
         break;
     case Settings::Choice::Auto:
-        backend =
-            attempt(std::make_unique<PpdevBackend>(system, settings.device), PpdevLabel, attempts);
-        if (backend) {
-            break;
-        }
-        if (!settings.device.empty()) {
-            attempts.push_back({DirectLabel, FaultMessages::deviceNamed(settings.device)});
-            attempts.push_back({DevPortLabel, FaultMessages::deviceNamed(settings.device)});
-            break;
-        }
-        if (!PortDiscovery(system).reportsPort(PortBase)) {
-            attempts.push_back({DirectLabel, FaultMessages::noPortReported()});
-            attempts.push_back({DevPortLabel, FaultMessages::noPortReported()});
-            break;
-        }
-        backend = attempt(std::make_unique<DirectBackend>(system), DirectLabel, attempts);
-        if (!backend) {
-            backend = attempt(std::make_unique<DevPortBackend>(system), DevPortLabel, attempts);
-        }
+        backend = openAuto(settings, system, attempts);
         break;
     }
     if (!backend) {

@@ -42,19 +42,30 @@ std::string openParport(const std::string& node, int error)
 
 std::string claimParport(const std::string& node, int error)
 {
-    switch (error) {
-    case ENXIO:
-        return "Cannot claim " + node +
-               " for this program alone: another driver holds the port, most likely the lp "
-               "printer driver. Unload it with sudo rmmod lp (blacklist it to keep it unloaded), "
-               "then start again.";
-    case EBUSY:
-        return "Cannot claim " + node +
-               ": another program is using the port. Close it, then start again.";
-    default:
-        return "Cannot claim " + node + ": " + FaultMessages::systemError(error) + ".";
-    }
+    return "Cannot claim " + node + ": " + FaultMessages::systemError(error) + ".";
 }
+
+bool listsLp(const FaultMessages::PortUsers& users)
+{
+    for (const std::string& device : users.devices) {
+        if (device == "lp") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "lp on parport0", "ppdev0, ppdev1 on parport0".
+std::string listed(const FaultMessages::PortUsers& users)
+{
+    std::string list;
+    for (const std::string& device : users.devices) {
+        list += (list.empty() ? "" : ", ") + device;
+    }
+    return list + " on " + users.port;
+}
+
+const char* const UnloadLp = "Unload it with sudo rmmod lp (blacklist it to keep it unloaded)";
 
 } // namespace
 
@@ -164,6 +175,54 @@ std::string FaultMessages::noPortReported()
 std::string FaultMessages::deviceNamed(const std::string& device)
 {
     return "not tried: PORTIO_DEVICE=" + device + " names a ppdev node, so only ppdev serves it.";
+}
+
+std::string FaultMessages::claimRefused(const std::string& subject, const std::string& node,
+                                        const PortUsers& users)
+{
+    const std::string fuser = "sudo fuser -v " + node;
+    if (listsLp(users)) {
+        return "Cannot claim " + subject +
+               " for this program alone: the lp printer driver holds the port (the kernel lists " +
+               listed(users) + "). " + UnloadLp + ", then start again.";
+    }
+    if (!users.devices.empty()) {
+        return "Cannot claim " + subject + ": another program has the port (the kernel lists " +
+               listed(users) + "). Find it with " + fuser + ", close it, then start again.";
+    }
+    if (users.lpLoaded) {
+        return "Cannot claim " + subject +
+               ": another program or driver holds the port, and the kernel does not say which. "
+               "The lp printer driver is loaded: unload it with sudo rmmod lp, or find the "
+               "program with " +
+               fuser + "; then start again.";
+    }
+    return "Cannot claim " + subject + ": another program has the port. Find it with " + fuser +
+           ", close it, then start again.";
+}
+
+std::string FaultMessages::kernelServesPort(const std::string& node)
+{
+    return "not tried: the kernel serves this port through " + node +
+           ", and going round its claim could disturb whoever holds the port. Solve the ppdev "
+           "problem above.";
+}
+
+std::string FaultMessages::portInUse(const PortUsers& users)
+{
+    if (listsLp(users)) {
+        return "not tried: the lp printer driver holds the port (the kernel lists " +
+               listed(users) + "), and going round it could spoil its printing. " + UnloadLp +
+               ", and load ppdev with sudo modprobe ppdev.";
+    }
+    return "not tried: the kernel lists " + listed(users) +
+           " as using the port, and going round it could disturb that user. Free the port, and "
+           "load ppdev with sudo modprobe ppdev.";
+}
+
+std::string FaultMessages::nodeAtBase(const std::string& node, long base)
+{
+    return node + " (its port is at " + hex(base) + ", not 0x378)";
 }
 
 std::string FaultMessages::openFailure(const std::vector<Attempt>& attempts)

@@ -16,7 +16,7 @@ public:
         ReadBaseAddress,  // subject: .../parportN/base-addr
         OpenParport,      // subject: the ppdev node at 888
         OpenNamedParport, // subject: the ppdev node named by PORTIO_DEVICE
-        ClaimParport,     // subject: the ppdev node
+        ClaimParport,     // subject: the ppdev node; not for a port someone holds
         ParportTransfer,  // subject: e.g. "reading data from /dev/parport0"
         GrantPorts,       // subject: unused
         OpenDevPort,      // subject: unused
@@ -37,6 +37,23 @@ public:
     static std::string directUnavailable();
     static std::string noPortReported();
     static std::string deviceNamed(const std::string& device);
+
+    // Who the kernel has on a port.
+    struct PortUsers {
+        std::string port;                 // e.g. "parport0"; empty when not known
+        std::vector<std::string> devices; // registered on it, e.g. "lp" or "ppdev0"
+        bool lpLoaded = false;            // the lp printer driver is loaded
+    };
+    // The claim was refused because someone holds the port (ENXIO, EBUSY). subject: the node as
+    // messages name it; node: the node itself.
+    static std::string claimRefused(const std::string& subject, const std::string& node,
+                                    const PortUsers& users);
+    // Why auto tries no raw way where the kernel serves the port through node.
+    static std::string kernelServesPort(const std::string& node);
+    // Why auto tries no raw way on a port the kernel lists users on, though ppdev is absent.
+    static std::string portInUse(const PortUsers& users);
+    // A node named by PORTIO_DEVICE whose port is not at 0x378, as messages name it.
+    static std::string nodeAtBase(const std::string& node, long base);
 
     struct Attempt {
         std::string backend;

@@ -40,6 +40,45 @@ bool leadingNumber(const std::string& text, long& value, int base = 10)
 
 } // namespace
 
+std::string PortDiscovery::portOf(const std::string& node)
+{
+    const std::string name = node.substr(node.rfind('/') + 1);
+    return isParportName(name) ? name : std::string();
+}
+
+std::optional<long> PortDiscovery::baseOf(const std::string& node)
+{
+    const std::string port = portOf(node);
+    if (port.empty()) {
+        return std::nullopt;
+    }
+    const SystemCalls::FileText file =
+        m_system.readFile(m_system.procRoot() + "/sys/dev/parport/" + port + "/base-addr");
+    long address = 0;
+    if (file.error != 0 || !leadingNumber(file.text, address)) {
+        return std::nullopt;
+    }
+    return address;
+}
+
+FaultMessages::PortUsers PortDiscovery::usersOf(const std::string& node)
+{
+    FaultMessages::PortUsers users;
+    users.port = portOf(node);
+    if (!users.port.empty()) {
+        // One folder per registered device, beside "active", which names the one claiming it now.
+        const std::string directory =
+            m_system.procRoot() + "/sys/dev/parport/" + users.port + "/devices";
+        for (const std::string& name : m_system.listDirectory(directory).names) {
+            if (name != "active") {
+                users.devices.push_back(name);
+            }
+        }
+    }
+    users.lpLoaded = m_system.listDirectory(m_system.sysRoot() + "/module/lp").error == 0;
+    return users;
+}
+
 Fault PortDiscovery::findParport(std::uint16_t base, std::string& node)
 {
     const std::string directory = m_system.procRoot() + "/sys/dev/parport";

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Backend.h"
+#include "FaultMessages.h"
 #include "SystemCalls.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace portio {
@@ -15,6 +17,17 @@ public:
 
     // The /dev/parportN whose /proc/sys/dev/parport/parportN/base-addr starts with base.
     Fault findParport(std::uint16_t base, std::string& node);
+
+    // The base address of the kernel's port behind a ppdev node such as /dev/parport1, when
+    // /proc/sys/dev/parport says.
+    std::optional<long> baseOf(const std::string& node);
+
+    // Who the kernel has on the port behind a ppdev node: the devices registered on it
+    // (/proc/sys/dev/parport/parportN/devices/) and whether the lp printer driver is loaded.
+    FaultMessages::PortUsers usersOf(const std::string& node);
+
+    // "parport1" for /dev/parport1; empty for a name that is no ppdev node's.
+    static std::string portOf(const std::string& node);
 
     // True where a PnP parallel port (PNP0400, PNP0401) lists io at base, or /proc/ioports has
     // a range starting there.

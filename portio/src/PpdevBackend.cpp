@@ -3,6 +3,7 @@
 #include "FaultMessages.h"
 #include "PortDiscovery.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
@@ -31,18 +32,26 @@ PpdevBackend::~PpdevBackend()
 
 Fault PpdevBackend::open()
 {
+    PortDiscovery discovery(m_system);
     const bool named = !m_node.empty();
-    if (!named) {
-        if (Fault fault = PortDiscovery(m_system).findParport(PortBase, m_node)) {
+    if (named) {
+        // A node that is not the port at 0x378 says so in every message about it.
+        const std::optional<long> base = discovery.baseOf(m_node);
+        m_subject = base && *base != PortBase ? FaultMessages::nodeAtBase(m_node, *base) : m_node;
+    } else {
+        if (Fault fault = discovery.findParport(PortBase, m_node)) {
             return fault;
         }
+        m_subject = m_node;
     }
     const int fd = m_system.open(m_node, O_RDWR);
     if (fd < 0) {
+        m_reach = -fd == ENOENT ? Reach::NoNode : Reach::Node;
         return FaultMessages::explain(named ? FaultMessages::Step::OpenNamedParport
                                             : FaultMessages::Step::OpenParport,
-                                      m_node, -fd);
+                                      m_subject, -fd);
     }
+    m_reach = Reach::Node;
     // Exclusive: the lp driver must not print between the tester's writes, and a claim that
     // cannot be exclusive fails at once (ENXIO) instead of waiting for the other driver.
     int result = m_system.ioctl(fd, PPEXCL, nullptr);
@@ -51,7 +60,10 @@ Fault PpdevBackend::open()
     }
     if (result < 0) {
         m_system.close(fd);
-        return FaultMessages::explain(FaultMessages::Step::ClaimParport, m_node, -result);
+        if (-result == ENXIO || -result == EBUSY) {
+            return FaultMessages::claimRefused(m_subject, m_node, discovery.usersOf(m_node));
+        }
+        return FaultMessages::explain(FaultMessages::Step::ClaimParport, m_subject, -result);
     }
     m_fd = fd;
     return std::nullopt;
@@ -62,7 +74,7 @@ Fault PpdevBackend::control(unsigned long request, void* argument, const char* w
     const int result = m_system.ioctl(m_fd, request, argument);
     if (result < 0) {
         return FaultMessages::explain(FaultMessages::Step::ParportTransfer,
-                                      std::string(what) + " " + m_node, -result);
+                                      std::string(what) + " " + m_subject, -result);
     }
     return std::nullopt;
 }

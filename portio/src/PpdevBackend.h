@@ -25,6 +25,14 @@ public:
     Fault write(Register reg, std::uint8_t value) override;
     Fault read(Register reg, std::uint8_t& value) override;
 
+    // How far a failed open() got.
+    enum class Reach {
+        NoPort, // the kernel lists no port at 888
+        NoNode, // it does, but the node is not there: ppdev is not loaded
+        Node,   // the node is there, and opening or claiming it failed
+    };
+    Reach reach() const { return m_reach; }
+
     const std::string& node() const { return m_node; }
 
 private:
@@ -32,6 +40,8 @@ private:
 
     SystemCalls& m_system;
     std::string m_node;
+    std::string m_subject; // m_node as messages name it
+    Reach m_reach = Reach::NoPort;
     int m_fd = -1;
     bool m_reverse = false; // a freshly claimed descriptor drives the data lines
 };

@@ -24,8 +24,9 @@ struct OpenFailure {
     const char* name;
     Settings::Choice backend;
     std::function<void(FakeSystemCalls&)> machine;
-    std::vector<std::string> expected; // fragments of the one message
-    std::string device = {};           // PORTIO_DEVICE
+    std::vector<std::string> expected;    // fragments of the one message
+    std::string device = {};              // PORTIO_DEVICE
+    std::vector<std::string> absent = {}; // fragments it must not have
 
     friend std::ostream& operator<<(std::ostream& out, const OpenFailure& row)
     {
@@ -36,6 +37,22 @@ struct OpenFailure {
 void portAt888(FakeSystemCalls& system)
 {
     system.addParport("parport0", "888\t1912\n");
+}
+
+// A device the kernel has registered on a port, as /proc/sys/dev/parport shows it.
+void listDevice(FakeSystemCalls& system, const std::string& port, const std::string& device)
+{
+    system.files["/proc/sys/dev/parport/" + port + "/devices/" + device + "/timeslice"] = "200\n";
+}
+
+void setActive(FakeSystemCalls& system, const std::string& port, const std::string& device)
+{
+    system.files["/proc/sys/dev/parport/" + port + "/devices/active"] = device + "\n";
+}
+
+void loadLp(FakeSystemCalls& system)
+{
+    system.files["/sys/module/lp/parameters/reset"] = "N\n";
 }
 
 const std::vector<OpenFailure> OpenFailures{
@@ -95,20 +112,77 @@ const std::vector<OpenFailure> OpenFailures{
          s.openErrors["/dev/parport0"] = EIO;
      },
      {"Cannot open /dev/parport0: Input/output error."}},
-    {"PpdevClaimENXIO",
+    {"PpdevClaimHeldByLp",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         setActive(s, "parport0", "none");
+         listDevice(s, "parport0", "lp");
+         loadLp(s);
+         s.ioctlErrors["PPCLAIM"] = ENXIO;
+     },
+     {"Cannot claim /dev/parport0 for this program alone: the lp printer driver holds the port "
+      "(the kernel lists lp on parport0).",
+      "sudo rmmod lp"},
+     {},
+     {"fuser"}},
+    {"PpdevClaimHeldByAnotherProgramWhileLpIsLoaded",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         setActive(s, "parport0", "ppdev0");
+         listDevice(s, "parport0", "ppdev0");
+         loadLp(s); // on another port
+         s.ioctlErrors["PPCLAIM"] = ENXIO;
+     },
+     {"Cannot claim /dev/parport0: another program has the port (the kernel lists ppdev0 on "
+      "parport0). Find it with sudo fuser -v /dev/parport0, close it"},
+     {},
+     {"lp printer driver", "rmmod"}},
+    {"PpdevClaimHolderNotListed",
      Settings::Choice::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          s.ioctlErrors["PPCLAIM"] = ENXIO;
      },
-     {"Cannot claim /dev/parport0", "lp printer driver", "sudo rmmod lp"}},
-    {"PpdevClaimEBUSY",
+     {"Cannot claim /dev/parport0: another program has the port. Find it with sudo fuser -v "
+      "/dev/parport0"},
+     {},
+     {"lp"}},
+    {"PpdevClaimEBUSYHolderNotListedLpLoaded",
      Settings::Choice::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
+         setActive(s, "parport0", "none");
+         loadLp(s);
          s.ioctlErrors["PPCLAIM"] = EBUSY;
      },
-     {"another program is using the port"}},
+     {"another program or driver holds the port, and the kernel does not say which",
+      "sudo rmmod lp", "sudo fuser -v /dev/parport0"}},
+    {"PpdevNamedNodeAt278Held",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         s.addParport("parport0", "632\t0\n");
+         s.addParport("parport1", "888\t0\n");
+         listDevice(s, "parport0", "ppdev0");
+         listDevice(s, "parport1", "lp");
+         s.ioctlErrors["PPCLAIM"] = ENXIO;
+     },
+     {"Cannot claim /dev/parport0 (its port is at 0x278, not 0x378): another program has the "
+      "port (the kernel lists ppdev0 on parport0)",
+      "sudo fuser -v /dev/parport0,"},
+     "/dev/parport0",
+     {"lp"}},
+    {"PpdevNamedNodeAt378EACCES",
+     Settings::Choice::Ppdev,
+     [](FakeSystemCalls& s) {
+         s.addParport("parport0", "632\t0\n");
+         s.addParport("parport1", "888\t0\n");
+         s.openErrors["/dev/parport1"] = EACCES;
+     },
+     {"Cannot open /dev/parport1: permission denied"},
+     "/dev/parport1",
+     {"its port is at"}},
     {"PpdevExclusiveEINVAL",
      Settings::Choice::Ppdev,
      [](FakeSystemCalls& s) {
@@ -162,6 +236,9 @@ TEST_P(PortioOpenFailure, GivesItsOwnReasonAndTheSimulatorHint)
     const std::string message = openFailure(GetParam(), system);
     for (const std::string& fragment : GetParam().expected) {
         EXPECT_NE(message.find(fragment), std::string::npos) << fragment << "\nin:\n" << message;
+    }
+    for (const std::string& fragment : GetParam().absent) {
+        EXPECT_EQ(message.find(fragment), std::string::npos) << fragment << "\nin:\n" << message;
     }
     EXPECT_EQ(message.rfind("The parallel port could not be opened. Tried:\n- ", 0), 0u) << message;
     EXPECT_TRUE(message.ends_with("\n" + SimHint)) << message;
@@ -338,5 +415,117 @@ TEST_F(PortioAutoChoice, NamedDeviceIsNotReplacedByThePortAt378)
               std::string::npos)
         << message;
 }
+
+// auto and a port the kernel manages: where it lists the port, the raw ways are tried only when
+// ppdev is not loaded and nobody is registered on the port. Every machine reports a port at
+// 0x378 and would grant direct I/O, so a raw way that is tried opens.
+struct AutoRow {
+    const char* name;
+    std::function<void(FakeSystemCalls&)> machine;
+    std::vector<std::string> calls;
+    std::vector<std::string> expected; // fragments of the message; none when a backend opens
+
+    friend std::ostream& operator<<(std::ostream& out, const AutoRow& row)
+    {
+        return out << row.name;
+    }
+};
+
+const std::vector<std::string> ClaimCalls{"open /dev/parport0", "PPEXCL", "PPCLAIM", "close 40"};
+const std::string ServedByNode =
+    "- direct I/O: not tried: the kernel serves this port through /dev/parport0, and going round "
+    "its claim could disturb whoever holds the port.";
+
+const std::vector<AutoRow> AutoRows{
+    {"ClaimRefusedLpListed",
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         listDevice(s, "parport0", "lp");
+         s.ioctlErrors["PPCLAIM"] = ENXIO;
+     },
+     ClaimCalls,
+     {"- ppdev: Cannot claim /dev/parport0 for this program alone: the lp printer driver",
+      ServedByNode, "- /dev/port: not tried: the kernel serves this port"}},
+    {"ClaimRefusedProgramListed",
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         setActive(s, "parport0", "ppdev0");
+         listDevice(s, "parport0", "ppdev0");
+         s.ioctlErrors["PPCLAIM"] = ENXIO;
+     },
+     ClaimCalls,
+     {"- ppdev: Cannot claim /dev/parport0: another program has the port", ServedByNode}},
+    {"ClaimBusy",
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.ioctlErrors["PPCLAIM"] = EBUSY;
+     },
+     ClaimCalls,
+     {"another program has the port", ServedByNode}},
+    {"ExclusiveRefused",
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.ioctlErrors["PPEXCL"] = EINVAL;
+     },
+     {"open /dev/parport0", "PPEXCL", "close 40"},
+     {"Cannot claim /dev/parport0: Invalid argument.", ServedByNode}},
+    {"NodeNotOpenable",
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         s.openErrors["/dev/parport0"] = EACCES;
+     },
+     {"open /dev/parport0"},
+     {"group lp", ServedByNode}},
+    {"NoNodeLpListed",
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         listDevice(s, "parport0", "lp");
+         s.openErrors["/dev/parport0"] = ENOENT;
+     },
+     {"open /dev/parport0"},
+     {"/dev/parport0 does not exist: the ppdev driver is not loaded",
+      "- direct I/O: not tried: the lp printer driver holds the port (the kernel lists lp on "
+      "parport0)",
+      "sudo rmmod lp", "sudo modprobe ppdev."}},
+    {"NoNodeOtherDeviceListed",
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         setActive(s, "parport0", "plip0");
+         listDevice(s, "parport0", "plip0");
+         s.openErrors["/dev/parport0"] = ENOENT;
+     },
+     {"open /dev/parport0"},
+     {"- /dev/port: not tried: the kernel lists plip0 on parport0 as using the port"}},
+    {"NoNodeNobodyListed",
+     [](FakeSystemCalls& s) {
+         portAt888(s);
+         setActive(s, "parport0", "none");
+         loadLp(s); // loaded, but not on this port
+         s.openErrors["/dev/parport0"] = ENOENT;
+     },
+     {"open /dev/parport0", "ioperm 888 3 1"},
+     {}},
+};
+
+class PortioAutoOnAManagedPort : public testing::TestWithParam<AutoRow> {};
+
+TEST_P(PortioAutoOnAManagedPort, TriesARawWayOnlyWhereNobodyHoldsThePort)
+{
+    const AutoRow& row = GetParam();
+    FakeSystemCalls system;
+    system.files["/proc/ioports"] = "0378-037a : parport0\n";
+    row.machine(system);
+    Settings settings;
+    std::string failure;
+    const auto backend = BackendChoice::open(settings, system, failure);
+    EXPECT_EQ(system.calls, row.calls);
+    EXPECT_EQ(backend != nullptr, row.expected.empty()) << failure;
+    for (const std::string& fragment : row.expected) {
+        EXPECT_NE(failure.find(fragment), std::string::npos) << fragment << "\nin:\n" << failure;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, PortioAutoOnAManagedPort, testing::ValuesIn(AutoRows),
+                         [](const auto& entry) { return std::string(entry.param.name); });
 
 } // namespace

@@ -25,14 +25,17 @@ inline bool loaded(const std::string& path = defaultPath)
     return handle != nullptr;
 }
 
+// A control of the library at path, loading the library if nothing has yet. RTLD_NODELETE
+// keeps it loaded after this handle is closed, whoever else holds it or not, so the control
+// stays callable and what it sets is still there when PortAccess loads the same library later.
 template <typename Function> Function* entry(const std::string& path, const char* name)
 {
-    void* handle = dlopen(path.c_str(), RTLD_NOW);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
     if (handle == nullptr) {
         throw std::runtime_error("cannot load " + path + ": " + dlerror());
     }
     void* symbol = dlsym(handle, name);
-    dlclose(handle); // the library stays loaded while PortAccess holds it
+    dlclose(handle);
     if (symbol == nullptr) {
         throw std::runtime_error(path + " lacks " + name);
     }

@@ -10,6 +10,13 @@
 //   portio-qemu-probe ppdev LABEL                the kernel's parallel-port device
 //   portio-qemu-probe no-port LABEL              a guest without a port: every call must fail
 //   portio-qemu-probe set-port LABEL DATA CONTROL  leaves the port so for the next run
+//   portio-qemu-probe print LABEL BACKEND TEXT   strobes TEXT into QEMU's printer by hand
+//   portio-qemu-probe refused LABEL TEXT FRAGMENT...  the port must be refused with a message
+//                                                holding each FRAGMENT; tries to print TEXT anyway
+//   portio-qemu-probe hold LABEL HELD RELEASE    opens the port, creates the file HELD, and keeps
+//                                                the port until the file RELEASE exists
+//   portio-qemu-probe as UID GID[,GROUP...] MODE ...  any of the above as that user, with only
+//                                                those groups
 //
 // Each result is one line on standard output, collected by the host from the serial console:
 //   PORTIO-QEMU LABEL PASS what: seen
@@ -34,10 +41,12 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <functional>
+#include <grp.h>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/io.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -465,6 +474,34 @@ int runPort(const std::string& label, Kind kind, std::string_view expectedBacken
     return report.finish();
 }
 
+// Who runs the probe and which of the library's settings it has.
+void noteSettings(Report& report)
+{
+    const char* backend = std::getenv("PORTIO_BACKEND");
+    const char* device = std::getenv("PORTIO_DEVICE");
+    std::string groups;
+    std::array<gid_t, 32> list{};
+    const int count = getgroups(static_cast<int>(list.size()), list.data());
+    for (int i = 0; i < count; ++i) {
+        groups += (groups.empty() ? "" : ",") + std::to_string(list[static_cast<std::size_t>(i)]);
+    }
+    report.note(std::string("PORTIO_BACKEND=") + (backend != nullptr ? backend : "(unset)") +
+                " PORTIO_DEVICE=" + (device != nullptr ? device : "(unset)") + ", uid " +
+                std::to_string(getuid()) + " gid " + std::to_string(getgid()) + " groups " +
+                (groups.empty() ? "none" : groups));
+}
+
+void noteMessage(Report& report, const std::string& message)
+{
+    std::size_t start = 0;
+    while (start < message.size()) {
+        const std::size_t end = message.find('\n', start);
+        report.note("message: " +
+                    message.substr(start, end == std::string::npos ? end : end - start));
+        start = end == std::string::npos ? message.size() : end + 1;
+    }
+}
+
 // With no port to reach, every call fails with the library's whole message, root or not.
 int runNoPort(const std::string& label)
 {
@@ -479,13 +516,7 @@ int runNoPort(const std::string& label)
         message = error.what();
         report.pass("Out32(888, 85) refused", "PortAccessError");
     }
-    std::size_t start = 0;
-    while (start < message.size()) {
-        const std::size_t end = message.find('\n', start);
-        report.note("message: " +
-                    message.substr(start, end == std::string::npos ? end : end - start));
-        start = end == std::string::npos ? message.size() : end + 1;
-    }
+    noteMessage(report, message);
     // What was tried, why each failed, the fix, and last the way to try the tool without
     // hardware.
     for (const char* part :
@@ -519,12 +550,150 @@ int runNoPort(const std::string& label)
     return report.finish();
 }
 
+// One byte to the printer on the port's far side, as an operator strobes it: the byte on the
+// data lines, then control 12 -> 13 -> 12 (nInit and nSelectIn high, nStrobe pulsed). Gives
+// what the data register read back.
+std::string strobe(PortTester& tester, unsigned char byte)
+{
+    std::string readBack = tester.WriteDataReadBack(std::to_string(byte));
+    tester.WriteControl("13");
+    tester.WriteControl("12");
+    return readBack;
+}
+
+// Prints text through the window's operations; the host compares QEMU's printer file.
+int runPrint(const std::string& label, std::string_view backend, const std::string& text)
+{
+    Report report(label);
+    noteSettings(report);
+    PortAccess port;
+    PortTester tester(port);
+    report.attempt("print \"" + text + "\"", [&] {
+        tester.ApplyTransmit();
+        tester.WriteControl("12");
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            report.expectText(std::string("strobed '") + c + "', data reads back",
+                              strobe(tester, byte), std::to_string(byte));
+        }
+    });
+    report.note("device open: " + openPortDevice());
+    identifyBackend(report, port, backend);
+    return report.finish();
+}
+
+// The port must not be reached: the first call fails with the whole message. The text is
+// strobed anyway, so that a run that did reach the port leaves its bytes in the printer file.
+int runRefused(const std::string& label, const std::string& text,
+               const std::vector<std::string>& fragments)
+{
+    Report report(label);
+    noteSettings(report);
+    PortAccess port;
+    PortTester tester(port);
+    std::string message;
+    try {
+        tester.ApplyTransmit();
+        report.fail("the port refused", "the first call went through");
+    } catch (const PortAccessError& error) {
+        message = error.what();
+        report.pass("the port refused", "PortAccessError");
+    }
+    noteMessage(report, message);
+    for (const std::string& fragment : fragments) {
+        if (message.find(fragment) != std::string::npos) {
+            report.pass("message has \"" + fragment + "\"", "present");
+        } else {
+            report.fail("message has \"" + fragment + "\"", "absent");
+        }
+    }
+    int reached = 0;
+    for (const char c : text) {
+        try {
+            strobe(tester, static_cast<unsigned char>(c));
+            ++reached;
+        } catch (const PortAccessError&) {
+        }
+    }
+    report.expect("bytes that reached the port", reached, 0);
+    report.expect("device open afterwards (0 = none)", openPortDevice() == "none" ? 0 : 1, 0);
+    return report.finish();
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// Another program that has the port: opens it, says so with the file held, keeps it until the
+// file release appears (at most 20 s).
+int runHold(const std::string& label, const std::string& held, const std::string& release)
+{
+    Report report(label);
+    noteSettings(report);
+    PortAccess port;
+    PortTester tester(port);
+    report.attempt("opened the port", [&] {
+        tester.ApplyTransmit();
+        report.pass("opened the port", openPortDevice());
+    });
+    if (FILE* file = std::fopen(held.c_str(), "w")) {
+        std::fclose(file);
+    } else {
+        report.fail("creating " + held, std::strerror(errno));
+    }
+    int waited = 0;
+    while (!exists(release) && waited < 400) {
+        usleep(50 * 1000);
+        ++waited;
+    }
+    report.expect("released by the guest in time", exists(release) ? 1 : 0, 1);
+    return report.finish();
+}
+
+// "1000,7" -> {1000, 7}; false for anything but numbers.
+bool parseIds(const std::string& text, std::vector<gid_t>& ids)
+{
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, end - start);
+        if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        ids.push_back(static_cast<gid_t>(std::stoul(item)));
+        start = end + 1;
+    }
+    return true;
+}
+
+// Becomes the given plain user for good: groups first, root cannot be taken back afterwards.
+bool dropPrivileges(const std::string& user, const std::string& groups)
+{
+    std::vector<gid_t> uid;
+    std::vector<gid_t> gids;
+    if (!parseIds(user, uid) || uid.size() != 1 || uid[0] == 0 || !parseIds(groups, gids)) {
+        return false;
+    }
+    if (setgroups(gids.size(), gids.data()) != 0 || setgid(gids[0]) != 0 ||
+        setuid(static_cast<uid_t>(uid[0])) != 0) {
+        std::perror("portio-qemu-probe: dropping privileges");
+        return false;
+    }
+    return setuid(0) != 0 && getuid() == uid[0];
+}
+
 int usage()
 {
     std::fputs("usage: portio-qemu-probe raw LABEL direct|devport\n"
                "       portio-qemu-probe ppdev LABEL\n"
                "       portio-qemu-probe no-port LABEL\n"
-               "       portio-qemu-probe set-port LABEL DATA CONTROL\n",
+               "       portio-qemu-probe set-port LABEL DATA CONTROL\n"
+               "       portio-qemu-probe print LABEL direct|devport|ppdev TEXT\n"
+               "       portio-qemu-probe refused LABEL TEXT FRAGMENT...\n"
+               "       portio-qemu-probe hold LABEL HELD RELEASE\n"
+               "       portio-qemu-probe as UID GID[,GROUP...] MODE ...\n",
                stderr);
     return 2;
 }
@@ -533,7 +702,13 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() > 3 && args[0] == "as") {
+        if (!dropPrivileges(args[1], args[2])) {
+            return usage();
+        }
+        args.erase(args.begin(), args.begin() + 3);
+    }
     if (args.size() == 3 && args[0] == "raw" && (args[2] == "direct" || args[2] == "devport")) {
         return runPort(args[1], Kind::Raw, args[2]);
     }
@@ -545,6 +720,15 @@ int main(int argc, char** argv)
     }
     if (args.size() == 2 && args[0] == "no-port") {
         return runNoPort(args[1]);
+    }
+    if (args.size() == 4 && args[0] == "print") {
+        return runPrint(args[1], args[2], args[3]);
+    }
+    if (args.size() >= 4 && args[0] == "refused") {
+        return runRefused(args[1], args[2], {args.begin() + 3, args.end()});
+    }
+    if (args.size() == 4 && args[0] == "hold") {
+        return runHold(args[1], args[2], args[3]);
     }
     return usage();
 }

@@ -2,7 +2,9 @@
 # shellcheck shell=sh
 # The guest's first process (busybox sh). Runs the probe against each backend and powers the
 # guest off. Which boot this is comes from the kernel command line: lpttest=port (QEMU's ISA
-# port at 0x378 is the only parallel port) or lpttest=no-port (no parallel port at all).
+# port at 0x378 is the only parallel port), lpttest=no-port (no parallel port at all) or
+# lpttest=two-ports (ports at 0x378 and 0x278, each with a printer on its far side: who may have
+# the port, and which port each setting reaches).
 # Every line meant for the host starts with "PORTIO-QEMU ".
 set -u
 
@@ -10,6 +12,7 @@ set -u
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
+mkdir -p /tmp
 # Kernel messages would cut into the result lines on the shared console.
 echo 1 >/proc/sys/kernel/printk
 
@@ -52,7 +55,9 @@ facts() {
     say "$when count parport-nodes $nodes"
 }
 
+# load_modules [NODE...]: waits for the nodes given (default /dev/parport0) to appear.
 load_modules() {
+    [ $# -gt 0 ] || set -- /dev/parport0
     while read -r module; do
         if insmod "/modules/$module"; then
             say "insmod $module ok"
@@ -61,25 +66,133 @@ load_modules() {
         fi
     done </modules/order
     # ppdev's node appears when it attaches to the port; give udev-less devtmpfs a moment.
-    tries=0
-    while [ ! -e /dev/parport0 ] && [ "$tries" -lt 10 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
+    for node in "$@"; do
+        tries=0
+        while [ ! -e "$node" ] && [ "$tries" -lt 10 ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
     done
 }
 
-# run LABEL BACKEND PROBE-ARGS...: BACKEND "auto" leaves the library's setting unset.
+# The ppdev node of the kernel's port whose base address is $1 (decimal), or nothing.
+node_at() {
+    for dir in /proc/sys/dev/parport/parport*; do
+        [ -e "$dir/base-addr" ] || continue
+        if [ "$(cut -f1 "$dir/base-addr")" = "$1" ]; then
+            echo "/dev/${dir##*/}"
+        fi
+    done
+}
+
+# What the kernel lists on the port behind node $2, at moment $1.
+users() {
+    dir=/proc/sys/dev/parport/${2#/dev/}/devices
+    listed=
+    for entry in "$dir"/*; do
+        [ "${entry##*/}" = active ] || listed="$listed${entry##*/} "
+    done
+    say "$1 $2 devices ${listed:-none }active $(cat "$dir/active")"
+}
+
+# run_on LABEL BACKEND DEVICE PROBE-ARGS...: BACKEND "auto" leaves the library's setting unset,
+# an empty DEVICE leaves PORTIO_DEVICE unset.
+run_on() {
+    label=$1
+    backend=$2
+    device=$3
+    shift 3
+    say "start $label at $(uptime_s)s"
+    if [ -n "$device" ]; then
+        set -- env PORTIO_DEVICE="$device" "$PROBE" "$@"
+    else
+        set -- env -u PORTIO_DEVICE "$PROBE" "$@"
+    fi
+    if [ "$backend" = auto ]; then
+        env -u PORTIO_BACKEND "$@"
+    else
+        env PORTIO_BACKEND="$backend" "$@"
+    fi
+    say "exit $label $?"
+}
+
+# run LABEL BACKEND PROBE-ARGS...: the port at 0x378, PORTIO_DEVICE unset.
 run() {
     label=$1
     backend=$2
     shift 2
-    say "start $label at $(uptime_s)s"
-    if [ "$backend" = auto ]; then
-        env -u PORTIO_BACKEND "$PROBE" "$@"
+    run_on "$label" "$backend" "" "$@"
+}
+
+# The ports, their printers and who may have them. Every byte strobed into a printer is
+# checked by the host against QEMU's printer file; a refused run strobes its text too, so that
+# a wrongly reached port shows there.
+two_ports() {
+    load_modules /dev/parport0 /dev/parport1
+    facts after-modules
+    p378=$(node_at 888)
+    p278=$(node_at 632)
+    say "the port at 0x378 is $p378, the one at 0x278 is $p278"
+    # As udev makes them.
+    chown 0:7 /dev/parport*
+    chmod 0660 /dev/parport*
+    for node in /dev/parport*; do
+        say "node $node $(stat -c '%A %u:%g' "$node")"
+    done
+
+    run print-direct direct print print-direct direct "direct."
+    run print-devport devport print print-devport devport "devport."
+    run print-ppdev ppdev print print-ppdev ppdev "ppdev."
+    run print-auto auto print print-auto ppdev "auto."
+    run_on print-278-ppdev ppdev "$p278" print print-278-ppdev ppdev "ppdev278."
+    run_on print-278-auto auto "$p278" print print-278-auto ppdev "auto278."
+
+    # A plain user (uid 1000) with group lp (gid 7, as on Debian) works through ppdev; without
+    # it, nothing reaches the port.
+    run user-lp-ppdev ppdev as 1000 1000,7 print user-lp-ppdev ppdev "userppdev."
+    run user-lp-auto auto as 1000 1000,7 print user-lp-auto ppdev "userauto."
+    run user-ppdev ppdev as 1000 1000 refused user-ppdev "X" "Cannot open $p378: permission denied" "group lp"
+    run user-direct direct as 1000 1000 refused user-direct "X" "ioperm: operation not permitted"
+    run user-devport devport as 1000 1000 refused user-devport "X" "Cannot open /dev/port: permission denied"
+    run user-auto auto as 1000 1000 refused user-auto "X" "Cannot open $p378: permission denied" \
+        "- direct I/O: not tried: the kernel serves this port through $p378"
+
+    # Another program has the port through ppdev.
+    rm -f /tmp/held /tmp/release
+    run hold ppdev hold hold /tmp/held /tmp/release &
+    holder=$!
+    tries=0
+    while [ ! -e /tmp/held ] && [ "$tries" -lt 50 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    users held "$p378"
+    held="another program has the port (the kernel lists ppdev${p378#/dev/parport} on ${p378#/dev/})"
+    run held-ppdev ppdev refused held-ppdev "X" "Cannot claim $p378: $held" "sudo fuser -v $p378"
+    run held-auto auto refused held-auto "X" "Cannot claim $p378: $held" \
+        "- direct I/O: not tried: the kernel serves this port" "- /dev/port: not tried"
+    touch /tmp/release
+    wait "$holder"
+
+    # The lp printer driver has the ports.
+    if [ -e /modules/lp.ko ]; then
+        if insmod /modules/lp.ko; then
+            say "insmod lp.ko ok"
+        else
+            say "insmod lp.ko failed"
+        fi
+        users lp "$p378"
+        lp="Cannot claim $p378 for this program alone: the lp printer driver holds the port (the kernel lists lp on ${p378#/dev/})"
+        run lp-ppdev ppdev refused lp-ppdev "X" "$lp" "sudo rmmod lp"
+        run lp-auto auto refused lp-auto "X" "$lp" "- direct I/O: not tried"
+        run lp-user-ppdev ppdev as 1000 1000,7 refused lp-user-ppdev "X" "$lp"
+        run lp-user-auto auto as 1000 1000,7 refused lp-user-auto "X" "$lp" "- /dev/port: not tried"
+        rmmod lp && say "rmmod lp ok"
     else
-        PORTIO_BACKEND=$backend "$PROBE" "$@"
+        say "no lp module in the image: its part is skipped"
     fi
-    say "exit $label $?"
+    users free "$p378"
+    run print-free auto print print-free ppdev "free."
 }
 
 scenario=$(sed -n 's/.*lpttest=\([a-z-]*\).*/\1/p' /proc/cmdline)
@@ -106,6 +219,10 @@ no-port)
     load_modules
     facts after-modules
     run auto-no-port-after auto no-port auto-no-port-after
+    ;;
+two-ports)
+    facts before-modules
+    two_ports
     ;;
 *)
     say "unknown scenario '$scenario'"

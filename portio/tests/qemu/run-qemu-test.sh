@@ -5,10 +5,12 @@
 #
 # Builds an initramfs holding busybox, the probe installed as the program is installed
 # (/opt/lpt-test/bin/ with the library in /opt/lpt-test/lib/lpt-test/), the runtime libraries
-# both need and the kernel's parport, parport_pc and ppdev modules. Boots the installed Debian
-# kernel twice under QEMU's software emulation, at the same time: once with QEMU's ISA port at
-# 0x378 as the only parallel port, once with no parallel port at all. The guest's results come
-# back on the serial console.
+# both need and the kernel's parport, parport_pc, ppdev and (where the kernel has it) lp modules.
+# Boots the installed Debian kernel three times under QEMU's software emulation, at the same
+# time: once with QEMU's ISA port at 0x378 as the only parallel port, once with no parallel port
+# at all, and once with ports at 0x378 and 0x278, each with a printer on its far side (a
+# chardev file), for who may have the port and which port each setting reaches. The guests'
+# results come back on the serial console; the printers' files show what reached each port.
 #
 # Exit status: 0 all checks passed, 1 a check failed or a guest did not report back, 77 this
 # host cannot run the test (ctest's skip).
@@ -22,6 +24,12 @@ readonly HERE
 # Runs the probe labels each boot must report, in the order the guest runs them.
 readonly PORT_RUNS="direct-before devport-before auto-before leave-receive-1 ppdev direct-after devport-after leave-receive-2 auto-after"
 readonly NO_PORT_RUNS="auto-no-port-before auto-no-port-after"
+readonly TWO_PORT_RUNS="print-direct print-devport print-ppdev print-auto print-278-ppdev print-278-auto user-lp-ppdev user-lp-auto user-ppdev user-direct user-devport user-auto hold held-ppdev held-auto print-free"
+readonly LP_RUNS="lp-ppdev lp-auto lp-user-ppdev lp-user-auto"
+# What each printer must have received, in order: the runs that may reach the port print
+# these texts; every other run must leave no byte.
+readonly PRINTED_378="direct.devport.ppdev.auto.userppdev.userauto.free."
+readonly PRINTED_278="ppdev278.auto278."
 
 skip() {
     echo "SKIPPED: $*"
@@ -114,6 +122,15 @@ add_module() {
 add_module parport_pc
 add_module ppdev
 printf '%s\n' "${order[@]}" >"$root/modules/order"
+# lp is loaded by the guest itself, later, where the kernel has it.
+two_port_runs=$TWO_PORT_RUNS
+if grep -qE '(^|/)lp\.ko(\.xz|\.zst|\.gz)?:' "$moddir/modules.dep"; then
+    add_module lp # after the order is written: not among the modules loaded at first
+    two_port_runs="$two_port_runs $LP_RUNS"
+    lp_part="with"
+else
+    lp_part="WITHOUT (no lp module in $moddir: that part is skipped)"
+fi
 
 initrd=$work/initramfs.cpio
 (cd "$root" && find . -print0 | cpio --null -o -H newc -R 0:0 --quiet) >"$initrd"
@@ -131,18 +148,30 @@ boot() {
         "$@" </dev/null >"$log" 2>&1
 }
 
-echo "kernel $kernel, initramfs $(du -h "$initrd" | cut -f1), timeout ${GUEST_TIMEOUT}s per boot"
+echo "kernel $kernel, initramfs $(du -h "$initrd" | cut -f1), timeout ${GUEST_TIMEOUT}s per boot, $lp_part the lp part"
+printer_378=$work/printer-378
+printer_278=$work/printer-278
+: >"$printer_378"
+: >"$printer_278"
 start=$(date +%s.%N)
 boot port "$work/port.log" \
     -device isa-parallel,chardev=p0,iobase=0x378 -chardev null,id=p0 &
 port_pid=$!
 boot no-port "$work/no-port.log" &
 no_port_pid=$!
+# IRQ 5 would flood: QEMU's pc machine has it level-triggered, and ppdev sets control bit 4.
+boot two-ports "$work/two-ports.log" \
+    -device isa-parallel,chardev=p0,iobase=0x378,irq=7 -chardev file,id=p0,path="$printer_378" \
+    -device isa-parallel,chardev=p1,iobase=0x278,irq=3 -chardev file,id=p1,path="$printer_278" &
+two_ports_pid=$!
 port_rc=0
 no_port_rc=0
+two_ports_rc=0
 wait "$port_pid" || port_rc=$?
 port_end=$(date +%s.%N)
 wait "$no_port_pid" || no_port_rc=$?
+no_port_end=$(date +%s.%N)
+wait "$two_ports_pid" || two_ports_rc=$?
 end=$(date +%s.%N)
 
 # --- What the guests reported --------------------------------------------------------------
@@ -186,7 +215,7 @@ if ! grep -aq '^PORTIO-QEMU guest before-modules count pnp-parallel 1' "$work/po
     echo "FAIL: the guest with the port did not report exactly one parallel port"
     failures=$((failures + 1))
 fi
-check_boot "the guest without a parallel port" "$work/no-port.log" "$no_port_rc" "$(elapsed "$start" "$end")" "$NO_PORT_RUNS"
+check_boot "the guest without a parallel port" "$work/no-port.log" "$no_port_rc" "$(elapsed "$start" "$no_port_end")" "$NO_PORT_RUNS"
 for when in before-modules after-modules; do
     if ! grep -aq "^PORTIO-QEMU guest $when count pnp-parallel 0" "$work/no-port.log" ||
         ! grep -aq "^PORTIO-QEMU guest $when count parport-nodes 0" "$work/no-port.log"; then
@@ -195,8 +224,26 @@ for when in before-modules after-modules; do
     fi
 done
 
+check_boot "the guest with ports at 0x378 and 0x278" "$work/two-ports.log" "$two_ports_rc" "$(elapsed "$start" "$end")" "$two_port_runs"
+for base in 888 632; do
+    if ! grep -aqE "^PORTIO-QEMU guest after-modules node /dev/parport[0-9]+ base-addr $base " "$work/two-ports.log"; then
+        echo "FAIL: the guest with two ports has no node for the port at $base"
+        failures=$((failures + 1))
+    fi
+done
+check_printer() {
+    local what=$1 file=$2 expected=$3
+    echo "printer of $what: $(wc -c <"$file") bytes \"$(tr -c '[:print:]' '?' <"$file")\""
+    if ! cmp -s "$file" <(printf '%s' "$expected"); then
+        echo "FAIL: the printer of $what should have received exactly \"$expected\" (${#expected} bytes)"
+        failures=$((failures + 1))
+    fi
+}
+check_printer "the port at 0x378" "$printer_378" "$PRINTED_378"
+check_printer "the port at 0x278" "$printer_278" "$PRINTED_278"
+
 echo
-echo "total $(elapsed "$start" "$end")s; consoles in $work/port.log and $work/no-port.log"
+echo "total $(elapsed "$start" "$end")s; consoles in $work/port.log, $work/no-port.log and $work/two-ports.log"
 if ((failures > 0)); then
     echo "FAILED: $failures problem(s) above"
     exit 1
