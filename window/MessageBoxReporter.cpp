@@ -12,13 +12,23 @@ QString boxTitle(const QWidget* window, const char* what)
     return program + ": " + what;
 }
 
+// An application-modal box with one OK button. Its text is shown as typed: a message that
+// carries the user's input or a setting's value must not be read as markup.
+void showBox(QMessageBox::Icon icon, QWidget* window, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, window);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
 } // namespace
 
 void MessageBoxReporter::portFailed(QWidget* window, const QString& message)
 {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     std::fflush(stderr);
-    QMessageBox::critical(window, boxTitle(window, "port failure"), message);
+    showBox(QMessageBox::Critical, window, boxTitle(window, "port failure"), message);
     // Outside the event loop (the failure came before the window was shown) this only marks
     // the loop as ended; the caller then returns PortFailureStatus itself.
     QCoreApplication::exit(PortFailureStatus);
@@ -26,5 +36,5 @@ void MessageBoxReporter::portFailed(QWidget* window, const QString& message)
 
 void MessageBoxReporter::conversionFailed(QWidget* window, const QString& message)
 {
-    QMessageBox::warning(window, boxTitle(window, "input error"), message);
+    showBox(QMessageBox::Warning, window, boxTitle(window, "input error"), message);
 }

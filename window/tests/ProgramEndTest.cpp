@@ -52,6 +52,7 @@ struct Answer {
     QMessageBox::Icon m_icon = QMessageBox::NoIcon;
     QString m_title{};
     QString m_text{};
+    Qt::TextFormat m_format = Qt::AutoText;
 };
 
 // Answers the next application-modal message box, within five seconds.
@@ -68,7 +69,7 @@ void answerNextBox(Answer& answer)
         if (box == nullptr) {
             return;
         }
-        answer = {true, box->icon(), box->windowTitle(), box->text()};
+        answer = {true, box->icon(), box->windowTitle(), box->text(), box->textFormat()};
         box->defaultButton()->click();
     });
     timer->start(10);
@@ -212,6 +213,48 @@ private slots:
         QVERIFY2(answer.m_text.contains("register &h37a"), qPrintable(answer.m_text));
         QVERIFY(stillRunning);
         QCOMPARE(QString::fromStdString(recording::log()), "out 890 0\n");
+    }
+
+    // Markup in a message, from the port library or typed by the user, is shown as it is.
+    void boxesShowMarkupAsText_data()
+    {
+        QTest::addColumn<QString>("fault"); // what the port library reports; empty for nothing
+        QTest::addColumn<QString>("typed"); // the control field's text when it is sent
+        QTest::addColumn<QString>("shown"); // part of the box's text
+        QTest::addColumn<int>("status");
+        QTest::newRow("port failure") << "<s>port</s> gone<br>away"
+                                      << "5"
+                                      << "<s>port</s> gone<br>away" << 1;
+        QTest::newRow("typed markup") << ""
+                                      << "<b>"
+                                      << "\"<b>\" is not" << 0;
+    }
+    void boxesShowMarkupAsText()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, status);
+        Program program(LPT_RECORDING_PORT);
+        Answer answer;
+        const QByteArray faultText = fault.toUtf8();
+        later([&] {
+            program.form.findChild<QLineEdit*>("Text2")->setText(typed);
+            if (!fault.isEmpty()) {
+                recording::failAfter(0, faultText.constData());
+            }
+            answerNextBox(answer);
+            program.form.findChild<QPushButton*>("Command4")->click();
+            if (status == 0) { // a warning: the run goes on until it is closed
+                program.form.findChild<QPushButton*>("Command2")->click();
+            }
+        });
+        const StderrCapture error;
+        QCOMPARE(runBounded(program.form), status);
+
+        QVERIFY(answer.m_seen);
+        QCOMPARE(answer.m_format, Qt::PlainText);
+        QVERIFY2(answer.m_text.contains(shown), qPrintable(answer.m_text));
     }
 };
 

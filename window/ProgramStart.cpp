@@ -1,0 +1,88 @@
+#include "ProgramStart.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/auxv.h>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+QString programPath()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? QString("lpt-test") : QString::fromStdString(exe.string());
+}
+
+// The variable's value as set, or "unset".
+QString setting(const char* name)
+{
+    const QByteArray value = qgetenv(name);
+    return value.isEmpty() ? QString("%1 unset").arg(name)
+                           : QString("%1=%2").arg(name, QString::fromLocal8Bit(value));
+}
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+// Qt's messages while the platform opens; null outside OpenApplication.
+std::vector<HeldMessage>* g_held = nullptr;
+
+void holdWhileOpening(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        // Qt aborts once this returns; the run ends here instead, with the one line that says
+        // what is wrong. Nothing of the program has run yet, so nothing is left undone.
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", NoDisplayMessage().toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(StartFailureStatus);
+    }
+    g_held->push_back({type, QByteArray(context.category), text});
+}
+
+} // namespace
+
+QString RaisedPrivilegesRefusal()
+{
+    if (getauxval(AT_SECURE) == 0) {
+        return {};
+    }
+    const QString path = programPath();
+    return QString("lpt-test does not run with raised privileges (setuid, setgid or file "
+                   "capabilities on %1): it would load the plugins and settings of the user "
+                   "who started it with those privileges. Remove them (sudo chmod u-s,g-s %1; "
+                   "sudo setcap -r %1). To reach the port without root, use ppdev: add the user "
+                   "to group lp (sudo adduser $USER lp), then log out and in again. Or run the "
+                   "program as root.")
+        .arg(path);
+}
+
+QString NoDisplayMessage()
+{
+    return QString("lpt-test: no display that Qt can use (%1, %2, %3). It is a desktop program: "
+                   "start it in a graphical session.")
+        .arg(setting("DISPLAY"), setting("WAYLAND_DISPLAY"), setting("QT_QPA_PLATFORM"));
+}
+
+std::unique_ptr<QApplication> OpenApplication(int& argc, char** argv)
+{
+    std::vector<HeldMessage> held;
+    g_held = &held;
+    const QtMessageHandler previous = qInstallMessageHandler(holdWhileOpening);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    g_held = nullptr;
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        previous(message.type, context, message.text);
+    }
+    return application;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QApplication;
+
+// What the program checks before the window's toolkit starts.
+
+// The exit status of a run that could not start: raised privileges, or no display.
+constexpr int StartFailureStatus = 1;
+
+// Empty where the program may run; otherwise why not and what to do instead. A process with
+// raised privileges (setuid, setgid, file capabilities) must not start Qt, which would load
+// the plugins and read the settings of the user who started it with those privileges.
+QString RaisedPrivilegesRefusal();
+
+// The one line printed when Qt finds no display it can use.
+QString NoDisplayMessage();
+
+// The application, with its platform (the display) opened. Where Qt can open none, prints
+// NoDisplayMessage() alone on standard error and ends the process with StartFailureStatus,
+// instead of Qt's own report and abort. Messages Qt gives while it opens a platform that works
+// are passed on afterwards as usual.
+std::unique_ptr<QApplication> OpenApplication(int& argc, char** argv);
