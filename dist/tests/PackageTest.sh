@@ -69,7 +69,7 @@ sort >"$work/expected" <<'EOF'
 /usr/share/metainfo/org.lpt_test.lpt_test.metainfo.xml
 EOF
 # Files that come with other work (translations) are allowed where they belong.
-grep -v -E '^/usr/share/(locale/[^/]+/LC_MESSAGES/lpt-test\.mo|lpt-test/translations/[^/]+\.qm)$' \
+grep -v -E '^/usr/share/locale/[^/]+/LC_MESSAGES/lpt-test[-a-z]*\.mo$' \
     "$work/files" >"$work/files.core" || true
 diff -u "$work/expected" "$work/files.core" >"$work/files.diff" ||
     fail "the package's files differ from those expected:
@@ -92,7 +92,7 @@ fi
 
 echo "-- lintian"
 # Lintian says, as root, that it would rather not run as root: that line is no finding.
-lintian --fail-on error,warning --info --show-overrides "$deb" >"$work/lintian" 2>"$work/lintian.err" ||
+lintian --fail-on error,warning --info "$deb" >"$work/lintian" 2>"$work/lintian.err" ||
     fail "lintian failed (exit $?)"
 grep -v 'running with root privileges is not recommended' "$work/lintian.err" >&2 || true
 cat "$work/lintian"
