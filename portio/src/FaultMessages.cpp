@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace portio {
@@ -17,6 +18,100 @@ std::string hex(long value)
     char text[16];
     std::snprintf(text, sizeof text, "0x%lx", value);
     return text;
+}
+
+// The longest part of a setting's value that a message shows, in characters.
+constexpr std::size_t ShownCharacters = 40;
+
+// Length of the UTF-8 sequence at text[at], and its code point; 0 when it is not one.
+std::size_t utf8Sequence(const std::string& text, std::size_t at, char32_t& code)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1FU;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0FU;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07U;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0U) != 0x80U) {
+            return 0;
+        }
+        code = (code << 6) | (next & 0x3FU);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code < least || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+// Characters that change how the text around them shows: C1 controls, zero-width and
+// direction marks, line and paragraph separators, embeddings and overrides, the BOM.
+bool invisible(char32_t code)
+{
+    return (code >= 0x80 && code <= 0x9F) || (code >= 0x200B && code <= 0x200F) ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2069) ||
+           code == 0xFEFF;
+}
+
+// A setting's value as messages show it: in double quotes, with every character that would
+// not show as itself written as an escape (\t, \n, \xHH for a byte, \u{HHHH} for an invisible
+// character), and cut after ShownCharacters characters with the whole length in bytes.
+std::string shownValue(const std::string& value)
+{
+    std::string shown = "\"";
+    std::size_t characters = 0;
+    std::size_t at = 0;
+    char escape[16];
+    while (at < value.size() && characters < ShownCharacters) {
+        const char c = value[at];
+        const auto byte = static_cast<unsigned char>(c);
+        char32_t code = 0;
+        std::size_t length = 1;
+        if (c == '"' || c == '\\') {
+            shown += '\\';
+            shown += c;
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else if (byte >= 0x80 && (length = utf8Sequence(value, at, code)) != 0) {
+            if (invisible(code)) {
+                std::snprintf(escape, sizeof escape, "\\u{%04X}", static_cast<unsigned>(code));
+                shown += escape;
+            } else {
+                shown.append(value, at, length);
+            }
+        } else {
+            length = 1;
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(byte));
+            shown += escape;
+        }
+        at += length;
+        ++characters;
+    }
+    shown += '"';
+    if (at < value.size()) {
+        shown += "... (" + std::to_string(value.size()) + " bytes)";
+    }
+    return shown;
 }
 
 std::string openParport(const std::string& node, int error)
@@ -244,7 +339,7 @@ std::string FaultMessages::refusedAddress(int address)
 
 std::string FaultMessages::unknownBackend(const std::string& value)
 {
-    return "PORTIO_BACKEND=" + value +
+    return "PORTIO_BACKEND=" + shownValue(value) +
            " is not known. Use auto, ppdev, direct, devport or sim, or leave it unset for auto.";
 }
 
@@ -254,16 +349,58 @@ std::string FaultMessages::deviceWithoutPpdev(const std::string& device, const s
            " does not use one. Unset PORTIO_DEVICE, or use PORTIO_BACKEND=ppdev.";
 }
 
+std::string FaultMessages::notPpdevNode(const std::string& subject, bool named, unsigned mode,
+                                        unsigned major)
+{
+    std::string what;
+    switch (mode & S_IFMT) {
+    case S_IFCHR:
+        what = "a character device of another driver (major " + std::to_string(major) + ")";
+        break;
+    case S_IFBLK:
+        what = "a block device";
+        break;
+    case S_IFREG:
+        what = "a regular file";
+        break;
+    case S_IFDIR:
+        what = "a directory";
+        break;
+    case S_IFIFO:
+        what = "a FIFO";
+        break;
+    case S_IFSOCK:
+        what = "a socket";
+        break;
+    default:
+        what = "not a device";
+        break;
+    }
+    return subject + (named ? ", named by PORTIO_DEVICE," : "") +
+           " is not a parallel-port (ppdev) device: it is " + what +
+           ". ls /dev/parport* lists them.";
+}
+
 std::string FaultMessages::traceNotOpened(const std::string& path, int error)
 {
     return "Cannot open the trace file " + path + " named by PORTIO_TRACE: " + systemError(error) +
            ". Name a file that can be written, or unset PORTIO_TRACE.";
 }
 
+std::string FaultMessages::traceFifoUnread(const std::string& path)
+{
+    return "The trace file " + path +
+           " named by PORTIO_TRACE is a FIFO that nothing reads. Start the program that reads "
+           "it first, or name a regular file.";
+}
+
 std::string FaultMessages::traceNotWritten(const std::string& path, int error)
 {
+    const std::string why = error == EPIPE
+                                ? "nothing reads it any more (" + systemError(error) + ")"
+                                : systemError(error);
     return "The port call was carried out, but its line could not be added to the trace file " +
-           path + ": " + systemError(error) + ".";
+           path + ": " + why + ".";
 }
 
 } // namespace portio

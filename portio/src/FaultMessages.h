@@ -54,6 +54,10 @@ public:
     static std::string portInUse(const PortUsers& users);
     // A node named by PORTIO_DEVICE whose port is not at 0x378, as messages name it.
     static std::string nodeAtBase(const std::string& node, long base);
+    // subject: the node as messages name it; named: by PORTIO_DEVICE; mode and major: what
+    // stat found there.
+    static std::string notPpdevNode(const std::string& subject, bool named, unsigned mode,
+                                    unsigned major);
 
     struct Attempt {
         std::string backend;
@@ -66,6 +70,7 @@ public:
     static std::string unknownBackend(const std::string& value);
     static std::string deviceWithoutPpdev(const std::string& device, const std::string& backend);
     static std::string traceNotOpened(const std::string& path, int error);
+    static std::string traceFifoUnread(const std::string& path);
     static std::string traceNotWritten(const std::string& path, int error);
 
     static std::string systemError(int error);

@@ -26,7 +26,8 @@ public:
     void out(std::int16_t address, std::int16_t value);
     std::int16_t in(std::int16_t address);
 
-    // Null when the most recent call reached its register; otherwise why not.
+    // Null when the most recent call was carried out in full; otherwise why not: its register
+    // was not reached, or it was and its trace line could not be written.
     const char* fault() const { return m_fault ? m_fault->c_str() : nullptr; }
 
 private:

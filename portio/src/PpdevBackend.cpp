@@ -5,8 +5,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/major.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <utility>
 
 namespace portio {
@@ -43,6 +46,14 @@ Fault PpdevBackend::open()
             return fault;
         }
         m_subject = m_node;
+    }
+    // Before opening: a node of another driver (a serial port, a tape) could act on its open
+    // alone, and one that is no device at all would only fail at the first ioctl.
+    struct stat info {};
+    if (m_system.stat(m_node, info) == 0 &&
+        (!S_ISCHR(info.st_mode) || major(info.st_rdev) != PP_MAJOR)) {
+        m_reach = Reach::Node;
+        return FaultMessages::notPpdevNode(m_subject, named, info.st_mode, major(info.st_rdev));
     }
     const int fd = m_system.open(m_node, O_RDWR);
     if (fd < 0) {

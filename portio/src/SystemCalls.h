@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     explicit SystemCalls(std::string procRoot = "/proc", std::string sysRoot = "/sys");
     virtual ~SystemCalls() = default;
 
+    // What is at path, following symbolic links (stat(2)).
+    virtual int stat(const std::string& path, struct stat& info);
     virtual int open(const std::string& path, int flags);
     virtual int close(int fd);
     virtual int ioctl(int fd, unsigned long request, void* argument);

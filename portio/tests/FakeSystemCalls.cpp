@@ -4,6 +4,7 @@
 #include <linux/ppdev.h>
 #include <set>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -32,6 +33,23 @@ void FakeSystemCalls::addPnpDevice(const std::string& name, const std::string& i
 {
     files["/sys/bus/pnp/devices/" + name + "/id"] = ids;
     files["/sys/bus/pnp/devices/" + name + "/resources"] = resources;
+}
+
+// Not among the calls recorded: looking at a node changes nothing.
+int FakeSystemCalls::stat(const std::string& path, struct stat& info)
+{
+    info = {};
+    if (const auto node = nodes.find(path); node != nodes.end()) {
+        info.st_mode = node->second.first | 0660;
+        info.st_rdev = makedev(node->second.second, 0);
+        return 0;
+    }
+    if (path.starts_with("/dev/parport")) {
+        info.st_mode = S_IFCHR | 0660;
+        info.st_rdev = makedev(99, 0);
+        return 0;
+    }
+    return -ENOENT;
 }
 
 int FakeSystemCalls::open(const std::string& path, int)

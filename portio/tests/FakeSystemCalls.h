@@ -17,6 +17,7 @@ public:
     void addPnpDevice(const std::string& name, const std::string& ids,
                       const std::string& resources);
 
+    int stat(const std::string& path, struct stat& info) override;
     int open(const std::string& path, int flags) override;
     int close(int fd) override;
     int ioctl(int fd, unsigned long request, void* argument) override;
@@ -31,7 +32,10 @@ public:
     std::map<std::string, std::string> files; // path -> content; directories implied
     std::map<std::string, int> fileErrors;    // path -> errno of reading or listing it
     std::map<std::string, int> openErrors;    // path -> errno of opening it
-    std::map<std::string, int> ioctlErrors;   // ioctl name, e.g. "PPCLAIM" -> errno
+    // What stat finds: path -> file type (S_IFCHR, S_IFREG...) and device major. Paths not
+    // listed are ppdev nodes (char major 99) when they start with /dev/parport, else absent.
+    std::map<std::string, std::pair<mode_t, unsigned>> nodes;
+    std::map<std::string, int> ioctlErrors; // ioctl name, e.g. "PPCLAIM" -> errno
     int iopermError = 0;
     long transferResult = 1;                      // pread/pwrite result when not 1 (-errno)
     std::map<std::uint16_t, std::uint8_t> levels; // what a port reads (inb, PPR*, pread)

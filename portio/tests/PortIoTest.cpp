@@ -5,12 +5,19 @@
 #include "FakeSystemCalls.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -92,14 +99,49 @@ TEST_F(PortioDispatch, FailedOpenIsRememberedNotRetried)
     EXPECT_EQ(system.calls, (std::vector<std::string>{"ioperm 888 3 1"}));
 }
 
-TEST_F(PortioDispatch, UnknownBackendNamesTheAcceptedValues)
+// An unknown PORTIO_BACKEND, and how the message shows it: quoted, every character that would
+// not show as itself escaped, and cut where it would make the message run on.
+struct UnknownBackend {
+    const char* name;
+    std::string value;
+    std::string shown;
+};
+
+class PortioUnknownBackend : public PortioDispatch,
+                             public testing::WithParamInterface<UnknownBackend> {};
+
+TEST_P(PortioUnknownBackend, IsQuotedAndNamesTheAcceptedValues)
 {
-    environment["PORTIO_BACKEND"] = "parport";
+    environment["PORTIO_BACKEND"] = GetParam().value;
     EXPECT_EQ(io().in(889), 255);
-    EXPECT_EQ(fault(), "PORTIO_BACKEND=parport is not known. Use auto, ppdev, direct, devport or "
-                       "sim, or leave it unset for auto.");
+    EXPECT_EQ(fault(), "PORTIO_BACKEND=" + GetParam().shown +
+                           " is not known. Use auto, ppdev, direct, devport or sim, or leave it "
+                           "unset for auto.");
     EXPECT_TRUE(system.calls.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PortioUnknownBackend,
+    testing::Values(UnknownBackend{"Word", "parport", "\"parport\""},
+                    UnknownBackend{"TrailingBlank", "sim ", "\"sim \""},
+                    UnknownBackend{"TabAndNewline", "s\tim\n", "\"s\\tim\\n\""},
+                    UnknownBackend{"TerminalEscape", "\x1b[31msim", "\"\\x1b[31msim\""},
+                    UnknownBackend{"QuoteAndBackslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+                    UnknownBackend{"Cyrillic", "\u0441\u0438\u043c", "\"\u0441\u0438\u043c\""},
+                    UnknownBackend{"NotUtf8", "sim\xff\xc3", "\"sim\\xff\\xc3\""},
+                    UnknownBackend{"BidiOverride", "\u202esim", "\"\\u{202E}sim\""},
+                    UnknownBackend{"C1Control", "\u0085sim", "\"\\u{0085}sim\""},
+                    UnknownBackend{"Long", std::string(100000, 'a'),
+                                   "\"" + std::string(40, 'a') + "\"... (100000 bytes)"},
+                    UnknownBackend{"LongEscapes", std::string(50, '\x01'),
+                                   [] {
+                                       std::string shown = "\"";
+                                       for (int i = 0; i < 40; ++i) {
+                                           shown += "\\x01";
+                                       }
+                                       return shown + "\"... (50 bytes)";
+                                   }()}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PortioDispatch, DeviceWithABackendThatUsesNone)
 {
@@ -184,5 +226,131 @@ TEST_F(PortioTrace, LineThatCannotBeWrittenIsAFault)
                        "trace file /dev/full: No space left on device.");
     EXPECT_EQ(system.calls.back(), "outb 7 888");
 }
+
+// As the README says: the library keeps writing to the file it opened, deleted or not.
+TEST_F(PortioTrace, DeletedFileGivesNoFault)
+{
+    io().out(888, 1);
+    fs::remove(directory / "trace");
+    io().out(888, 2);
+    EXPECT_EQ(fault(), "(none)");
+    io().in(889);
+    EXPECT_EQ(fault(), "(none)");
+    EXPECT_FALSE(fs::exists(directory / "trace"));
+}
+
+TEST_F(PortioTrace, FifoWithoutReaderFailsAtOnceWithItsOwnMessage)
+{
+    const fs::path fifo = directory / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    environment["PORTIO_TRACE"] = fifo.string();
+    // The call runs on a thread of its own, so that a blocking open fails the test instead of
+    // hanging it: once the deadline has passed, a reader opens the FIFO and lets it go on.
+    std::promise<std::string> result;
+    std::thread call([&] {
+        io().out(890, 0);
+        result.set_value(fault());
+    });
+    std::future<std::string> done = result.get_future();
+    const bool returned = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    int reader = -1;
+    if (!returned) {
+        reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    call.join();
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    ASSERT_TRUE(returned) << "the first port call waited for a reader of the FIFO";
+    EXPECT_EQ(done.get(), "The trace file " + fifo.string() +
+                              " named by PORTIO_TRACE is a FIFO that nothing reads. Start the "
+                              "program that reads it first, or name a regular file.");
+    EXPECT_TRUE(system.calls.empty()) << "no port is opened without its trace";
+}
+
+TEST_F(PortioTrace, FifoWithAReaderGetsTheLines)
+{
+    const fs::path fifo = directory / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    environment["PORTIO_TRACE"] = fifo.string();
+    io().out(888, 5);
+    EXPECT_EQ(fault(), "(none)");
+    char text[32] = {};
+    EXPECT_EQ(::read(reader, text, sizeof text - 1), 10);
+    EXPECT_STREQ(text, "out 888 5\n");
+    ::close(reader);
+}
+
+// What the host has done with SIGPIPE before a trace line meets a pipe whose reader is gone.
+enum class HostPipeSignal { Default, Ignored, BlockedAndPending };
+
+class PortioTraceReaderGone : public PortioTrace,
+                              public testing::WithParamInterface<HostPipeSignal> {};
+
+TEST_P(PortioTraceReaderGone, IsAFaultAndLeavesTheHostsSignalsAsTheyWere)
+{
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe(ends), 0);
+    environment["PORTIO_TRACE"] = "/proc/self/fd/" + std::to_string(ends[1]);
+    io().out(888, 1); // opens the trace while the pipe has its reader
+    ASSERT_EQ(fault(), "(none)");
+    ::close(ends[0]);
+
+    struct sigaction before {};
+    if (GetParam() == HostPipeSignal::Ignored) {
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    if (GetParam() == HostPipeSignal::BlockedAndPending) {
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        raise(SIGPIPE); // the host's own, still to be taken
+    }
+    sigaction(SIGPIPE, nullptr, &before);
+    sigset_t maskBefore;
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+
+    io().out(888, 7); // the process is still here: no SIGPIPE killed it
+    EXPECT_EQ(fault(), "The port call was carried out, but its line could not be added to the "
+                       "trace file /proc/self/fd/" +
+                           std::to_string(ends[1]) + ": nothing reads it any more (Broken pipe).");
+    EXPECT_EQ(system.calls.back(), "outb 7 888");
+
+    struct sigaction after {};
+    sigaction(SIGPIPE, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "the disposition changed";
+    sigset_t maskAfter;
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+    EXPECT_EQ(sigismember(&maskAfter, SIGPIPE), sigismember(&maskBefore, SIGPIPE))
+        << "the thread's signal mask changed";
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE) == 1, GetParam() == HostPipeSignal::BlockedAndPending)
+        << "only the host's own SIGPIPE may be pending afterwards";
+    if (GetParam() == HostPipeSignal::BlockedAndPending) {
+        const timespec now{0, 0};
+        sigtimedwait(&pipeSignal, nullptr, &now);
+        pthread_sigmask(SIG_UNBLOCK, &pipeSignal, nullptr);
+    }
+    ::close(ends[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, PortioTraceReaderGone,
+                         testing::Values(HostPipeSignal::Default, HostPipeSignal::Ignored,
+                                         HostPipeSignal::BlockedAndPending),
+                         [](const auto& row) {
+                             switch (row.param) {
+                             case HostPipeSignal::Default:
+                                 return "Default";
+                             case HostPipeSignal::Ignored:
+                                 return "Ignored";
+                             case HostPipeSignal::BlockedAndPending:
+                                 return "BlockedAndPending";
+                             }
+                             return "Unknown";
+                         });
 
 } // namespace

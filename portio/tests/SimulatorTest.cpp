@@ -142,7 +142,7 @@ TEST(PortioSettings, UnknownBackendFailsEveryCall)
 {
     const auto calls = ProbeRun::run({"PORTIO_BACKEND=simulator"}, {"out:890:0", "in:889"});
     for (const ProbeRun::Call& call : calls) {
-        EXPECT_EQ(call.fault, "PORTIO_BACKEND=simulator is not known. Use auto, ppdev, direct, "
+        EXPECT_EQ(call.fault, "PORTIO_BACKEND=\"simulator\" is not known. Use auto, ppdev, direct, "
                               "devport or sim, or leave it unset for auto.");
     }
     EXPECT_EQ(calls[1].value, 255);

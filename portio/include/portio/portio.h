@@ -18,8 +18,10 @@ void Out32(int16_t address, int16_t value);
 /* Reads the register at address. Gives 255 when the register was not reached. */
 int16_t Inp32(int16_t address);
 
-/* Null when the most recent Out32 or Inp32 call reached its register; otherwise why it did
- * not, and what to do about it. Valid until the next call. */
+/* Null when the most recent Out32 or Inp32 call was carried out in full; otherwise what went
+ * wrong, and what to do about it. Mostly the register was not reached (a read then gave 255);
+ * but with PORTIO_TRACE set, a call whose trace line could not be written reached its register
+ * and gave its value, and the message says so. Valid until the next call. */
 const char* PortIoFault(void);
 
 #ifdef __cplusplus
