@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The test suite on two more builds of the tree: with clang (build-clang/), and with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/). The emulated-port test and
-# the build without tests are left to scripts/test.sh, which runs them on the main build, as it
-# does the fuzz targets.
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/). The emulated-port test, the
+# build without tests and the Debian package's tests (which build the package their own way)
+# are left to scripts/test.sh, which runs them on the main build, as it does the fuzz targets.
 # Installs the Debian packages it needs first; run it as root or with sudo.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
@@ -30,7 +30,7 @@ test_variant() {
     as_user cmake -S "$project_dir" -B "$dir" -G Ninja -DLPT_WERROR=ON -DLPT_FUZZ=OFF "$@"
     as_user cmake --build "$dir" --parallel
     as_user env "${environment[@]}" ctest --test-dir "$dir" --output-on-failure \
-        --parallel "$(nproc)" --timeout 600 --label-exclude qemu \
+        --parallel "$(nproc)" --timeout 600 --label-exclude '^(qemu|package)$' \
         --exclude-regex '^build_without_tests$'
 }
 
