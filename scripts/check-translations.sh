@@ -10,6 +10,8 @@
 # Needs gettext (xgettext, msgmerge, msgfmt) and Qt's lupdate and lconvert (LUPDATE, LCONVERT
 # name them where they are not on the path).
 set -euo pipefail
+# The tools' reports in English, which is what is read below.
+export LC_ALL=C.UTF-8 LANGUAGE=
 
 lupdate=${LUPDATE:-lupdate}
 lconvert=${LCONVERT:-lconvert}
@@ -17,15 +19,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 
-# check_catalogue NAME PO: PO holds the current texts; reports and notes what is missing.
+# check_catalogue NAME PO: PO holds the current texts; reports and notes what is wrong.
 check_catalogue() {
-    local name=$1 po=$2 statistics
-    if ! statistics=$(msgfmt --check-format --statistics -o /dev/null "$po" 2>&1); then
+    local name=$1 po=$2 checked statistics problems=0
+    if ! checked=$(msgfmt --check-format -o /dev/null "$po" 2>&1); then
         echo "FAIL: $name: placeholders differ between the languages:"
-        echo "$statistics"
-        failed=1
-        return
+        echo "$checked"
+        problems=1
     fi
+    statistics=$(msgfmt --statistics -o /dev/null "$po" 2>&1)
     if [[ $statistics == *fuzzy* || $statistics == *untranslated* ]]; then
         echo "FAIL: $name: $statistics Not translated:"
         # Each entry's English text, without the catalogue's header (its first entry).
@@ -33,10 +35,12 @@ check_catalogue() {
             msgattrib "$selection" --no-obsolete --no-wrap "$po" | sed '1,/^$/d' |
                 grep -e '^msgid' -e '^"' || true
         done
-        failed=1
-        return
+        problems=1
     fi
-    echo "ok: $name: $statistics"
+    if ((problems == 0)); then
+        echo "ok: $name: $statistics"
+    fi
+    failed=$((failed | problems))
 }
 
 case ${1:-} in

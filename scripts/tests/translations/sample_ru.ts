@@ -1,0 +1,15 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>Sample</name>
+    <message>
+        <source>Port %1 is open.</source>
+        <translation>Порт %1 открыт.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2.</source>
+        <translation>Не удаётся открыть %1.</translation>
+    </message>
+</context>
+</TS>
