@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built package the way a user does (apt-get install ./lpt-test_VERSION_ARCH.deb),
 # starts the installed program from its desktop entry under Xvfb on the simulated port, clicks
-# once, renders the installed man page, then purges the package and checks that every file it
-# installed is gone.
+# once, has its port library speak Russian from the installed catalogue, renders the installed
+# man page, then purges the package and checks that every file it installed is gone.
 #
 # InstallTest.sh DEB
 # Exits 77 (skipped) unless run as root, and on a machine that has lpt-test installed already
@@ -113,6 +113,20 @@ else
     program_pid=""
     ((status == 0)) || fail "exit status $status on Выход"
 fi
+
+echo "== the installed port library in Russian, from its installed catalogue"
+locale -a | grep -qix 'ru_RU\.utf-\?8' || fail "the locale ru_RU.UTF-8 is missing (scripts/common.sh makes it)"
+env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work" LC_ALL=ru_RU.UTF-8 QT_QPA_PLATFORM=xcb \
+    PORTIO_BACKEND=unknown /usr/bin/lpt-test 2>"$work/stderr.ru" &
+program_pid=$!
+for _ in $(seq 100); do
+    grep -q 'неизвестное значение' "$work/stderr.ru" && break
+    sleep 0.1
+done
+grep -q 'PORTIO_BACKEND="unknown" — неизвестное значение' "$work/stderr.ru" ||
+    fail "no Russian message for an unknown PORTIO_BACKEND: $(cat "$work/stderr.ru")"
+stop_processes "$program_pid"
+program_pid=""
 
 echo "== man lpt-test"
 page=$(man -w lpt-test) || fail "man does not find lpt-test"
