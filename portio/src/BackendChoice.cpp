@@ -6,7 +6,6 @@
 #include "PortDiscovery.h"
 #include "PpdevBackend.h"
 #include "SimulatedBackend.h"
-#include "Translation.h"
 
 #include <vector>
 
@@ -14,17 +13,14 @@ namespace portio {
 
 namespace {
 
-const char* const PpdevLabel = "ppdev";
-// Translated where the attempts are listed.
-const char* const DirectLabel = N_("direct I/O");
-const char* const DevPortLabel = "/dev/port";
+using Way = FaultMessages::Way;
 
 // The backend if it opened; otherwise null, with why noted among the attempts.
-std::unique_ptr<Backend> attempt(std::unique_ptr<Backend> backend, const char* label,
+std::unique_ptr<Backend> attempt(std::unique_ptr<Backend> backend, Way way,
                                  std::vector<FaultMessages::Attempt>& attempts)
 {
     if (Fault fault = backend->open()) {
-        attempts.push_back({label, *fault});
+        attempts.push_back({way, *fault});
         return nullptr;
     }
     return backend;
@@ -64,16 +60,16 @@ std::unique_ptr<Backend> openAuto(const Settings& settings, SystemCalls& system,
     if (!fault) {
         return ppdev;
     }
-    attempts.push_back({PpdevLabel, *fault});
+    attempts.push_back({Way::Ppdev, *fault});
     if (const std::string barred = rawWaysBarred(settings, system, *ppdev); !barred.empty()) {
-        attempts.push_back({DirectLabel, barred});
-        attempts.push_back({DevPortLabel, barred});
+        attempts.push_back({Way::Direct, barred});
+        attempts.push_back({Way::DevPort, barred});
         return nullptr;
     }
     std::unique_ptr<Backend> backend =
-        attempt(std::make_unique<DirectBackend>(system), DirectLabel, attempts);
+        attempt(std::make_unique<DirectBackend>(system), Way::Direct, attempts);
     if (!backend) {
-        backend = attempt(std::make_unique<DevPortBackend>(system), DevPortLabel, attempts);
+        backend = attempt(std::make_unique<DevPortBackend>(system), Way::DevPort, attempts);
     }
     return backend;
 }
@@ -87,17 +83,17 @@ std::unique_ptr<Backend> BackendChoice::open(const Settings& settings, SystemCal
     std::unique_ptr<Backend> backend;
     switch (settings.backend) {
     case Settings::Choice::Sim:
-        backend = attempt(std::make_unique<SimulatedBackend>(), N_("simulator"), attempts);
+        backend = attempt(std::make_unique<SimulatedBackend>(), Way::Simulator, attempts);
         break;
     case Settings::Choice::Ppdev:
         backend =
-            attempt(std::make_unique<PpdevBackend>(system, settings.device), PpdevLabel, attempts);
+            attempt(std::make_unique<PpdevBackend>(system, settings.device), Way::Ppdev, attempts);
         break;
     case Settings::Choice::Direct:
-        backend = attempt(std::make_unique<DirectBackend>(system), DirectLabel, attempts);
+        backend = attempt(std::make_unique<DirectBackend>(system), Way::Direct, attempts);
         break;
     case Settings::Choice::DevPort:
-        backend = attempt(std::make_unique<DevPortBackend>(system), DevPortLabel, attempts);
+        backend = attempt(std::make_unique<DevPortBackend>(system), Way::DevPort, attempts);
         break;
     case Settings::Choice::Auto:
         backend = openAuto(settings, system, attempts);

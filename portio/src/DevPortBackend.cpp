@@ -1,10 +1,8 @@
 #include "DevPortBackend.h"
 
 #include "FaultMessages.h"
-#include "Translation.h"
 
 #include <fcntl.h>
-#include <string>
 
 namespace portio {
 
@@ -25,26 +23,25 @@ Fault DevPortBackend::open()
     return std::nullopt;
 }
 
-Fault DevPortBackend::check(long count, const char* what, Register reg)
+Fault DevPortBackend::check(long count, FaultMessages::Direction direction, Register reg)
 {
     if (count == 1) {
         return std::nullopt;
     }
-    const std::string subject = formatted(translated(what), addressOf(reg));
-    return FaultMessages::explain(FaultMessages::Step::DevPortTransfer, subject,
-                                  count < 0 ? static_cast<int>(-count) : 0);
+    return FaultMessages::devPortTransferFailed(direction, addressOf(reg),
+                                                count < 0 ? static_cast<int>(-count) : 0);
 }
 
 Fault DevPortBackend::write(Register reg, std::uint8_t value)
 {
-    return check(m_system.pwrite(m_fd, &value, 1, addressOf(reg)),
-                 N_("Writing port %d through /dev/port"), reg);
+    return check(m_system.pwrite(m_fd, &value, 1, addressOf(reg)), FaultMessages::Direction::Write,
+                 reg);
 }
 
 Fault DevPortBackend::read(Register reg, std::uint8_t& value)
 {
-    return check(m_system.pread(m_fd, &value, 1, addressOf(reg)),
-                 N_("Reading port %d through /dev/port"), reg);
+    return check(m_system.pread(m_fd, &value, 1, addressOf(reg)), FaultMessages::Direction::Read,
+                 reg);
 }
 
 } // namespace portio

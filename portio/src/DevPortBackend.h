@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backend.h"
+#include "FaultMessages.h"
 #include "SystemCalls.h"
 
 namespace portio {
@@ -19,7 +20,7 @@ public:
     Fault read(Register reg, std::uint8_t& value) override;
 
 private:
-    static Fault check(long count, const char* what, Register reg);
+    static Fault check(long count, FaultMessages::Direction direction, Register reg);
 
     SystemCalls& m_system;
     int m_fd = -1;

@@ -245,6 +245,57 @@ std::string FaultMessages::explain(Step step, const std::string& subject, int er
     return formatted(translated("%s: %s."), subject.c_str(), systemError(error).c_str());
 }
 
+std::string FaultMessages::parportTransferFailed(Transfer transfer, const std::string& subject,
+                                                 int error)
+{
+    const char* what = nullptr;
+    switch (transfer) {
+    case Transfer::WriteData:
+        what = translated("Writing data to %s");
+        break;
+    case Transfer::WriteControl:
+        what = translated("Writing control to %s");
+        break;
+    case Transfer::SetDataDirection:
+        what = translated("Setting the data direction of %s");
+        break;
+    case Transfer::ReadData:
+        what = translated("Reading data from %s");
+        break;
+    case Transfer::ReadStatus:
+        what = translated("Reading status from %s");
+        break;
+    case Transfer::ReadControl:
+        what = translated("Reading control from %s");
+        break;
+    }
+    return explain(Step::ParportTransfer, formatted(what, subject.c_str()), error);
+}
+
+std::string FaultMessages::devPortTransferFailed(Direction direction, int address, int error)
+{
+    const std::string subject =
+        direction == Direction::Write
+            ? formatted(translated("Writing port %d through /dev/port"), address)
+            : formatted(translated("Reading port %d through /dev/port"), address);
+    return explain(Step::DevPortTransfer, subject, error);
+}
+
+std::string FaultMessages::wayName(Way way)
+{
+    switch (way) {
+    case Way::Ppdev:
+        return "ppdev";
+    case Way::Direct:
+        return translated("direct I/O");
+    case Way::DevPort:
+        return "/dev/port";
+    case Way::Simulator:
+        return translated("simulator");
+    }
+    return {};
+}
+
 std::string FaultMessages::noParportRegistered(const std::string& evidence)
 {
     return formatted(translated("There is no /dev/parport*: no parallel port is registered with "
@@ -357,7 +408,7 @@ std::string FaultMessages::openFailure(const std::vector<Attempt>& attempts)
 {
     std::string text = translated("The parallel port could not be opened. Tried:");
     for (const Attempt& attempt : attempts) {
-        text += "\n- " + std::string(translated(attempt.backend.c_str())) + ": " + attempt.outcome;
+        text += "\n- " + wayName(attempt.way) + ": " + attempt.outcome;
     }
     text += "\n";
     text += translated("To try the tool without hardware, start it with PORTIO_BACKEND=sim.");

@@ -26,6 +26,23 @@ public:
     // error is an errno value; 0 means a transfer that moved no byte.
     static std::string explain(Step step, const std::string& subject, int error);
 
+    // One move of a byte between the program and a register.
+    enum class Transfer {
+        WriteData,
+        WriteControl,
+        SetDataDirection, // the direction half of a control write
+        ReadData,
+        ReadStatus,
+        ReadControl,
+    };
+    // A ppdev ioctl failed. subject: the node as messages name it; error is an errno value.
+    static std::string parportTransferFailed(Transfer transfer, const std::string& subject,
+                                             int error);
+    // A byte to or from address did not move through /dev/port; error is an errno value, 0
+    // when no byte moved.
+    enum class Direction { Write, Read };
+    static std::string devPortTransferFailed(Direction direction, int address, int error);
+
     struct RegisteredPort {
         std::string name;
         long base = 0;
@@ -59,8 +76,12 @@ public:
     static std::string notPpdevNode(const std::string& subject, bool named, unsigned mode,
                                     unsigned major);
 
+    // The ways to the port, as the list of attempts names them.
+    enum class Way { Ppdev, Direct, DevPort, Simulator };
+    static std::string wayName(Way way);
+
     struct Attempt {
-        std::string backend;
+        Way way = Way::Ppdev;
         std::string outcome;
     };
     // The one message of a port that could not be opened, ending with the simulator hint.

@@ -2,7 +2,6 @@
 
 #include "FaultMessages.h"
 #include "PortDiscovery.h"
-#include "Translation.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -81,12 +80,11 @@ Fault PpdevBackend::open()
     return std::nullopt;
 }
 
-Fault PpdevBackend::control(unsigned long request, void* argument, const char* what)
+Fault PpdevBackend::control(unsigned long request, void* argument, FaultMessages::Transfer transfer)
 {
     const int result = m_system.ioctl(m_fd, request, argument);
     if (result < 0) {
-        return FaultMessages::explain(FaultMessages::Step::ParportTransfer,
-                                      formatted(translated(what), m_subject.c_str()), -result);
+        return FaultMessages::parportTransferFailed(transfer, m_subject, -result);
     }
     return std::nullopt;
 }
@@ -95,18 +93,18 @@ Fault PpdevBackend::write(Register reg, std::uint8_t value)
 {
     switch (reg) {
     case Register::Data:
-        return control(PPWDATA, &value, N_("Writing data to %s"));
+        return control(PPWDATA, &value, FaultMessages::Transfer::WriteData);
     case Register::Status:
         return std::nullopt;
     case Register::Control: {
         // PPWCONTROL never switches the lines back to output, so the direction goes through
         // PPDATADIR both ways.
         std::uint8_t lines = value & WritableControlBits;
-        if (Fault fault = control(PPWCONTROL, &lines, N_("Writing control to %s"))) {
+        if (Fault fault = control(PPWCONTROL, &lines, FaultMessages::Transfer::WriteControl)) {
             return fault;
         }
         int reverse = (value & DirectionBit) != 0 ? 1 : 0;
-        if (Fault fault = control(PPDATADIR, &reverse, N_("Setting the data direction of %s"))) {
+        if (Fault fault = control(PPDATADIR, &reverse, FaultMessages::Transfer::SetDataDirection)) {
             return fault;
         }
         m_reverse = reverse != 0;
@@ -120,12 +118,12 @@ Fault PpdevBackend::read(Register reg, std::uint8_t& value)
 {
     switch (reg) {
     case Register::Data:
-        return control(PPRDATA, &value, N_("Reading data from %s"));
+        return control(PPRDATA, &value, FaultMessages::Transfer::ReadData);
     case Register::Status:
-        return control(PPRSTATUS, &value, N_("Reading status from %s"));
+        return control(PPRSTATUS, &value, FaultMessages::Transfer::ReadStatus);
     case Register::Control: {
         std::uint8_t lines = 0;
-        if (Fault fault = control(PPRCONTROL, &lines, N_("Reading control from %s"))) {
+        if (Fault fault = control(PPRCONTROL, &lines, FaultMessages::Transfer::ReadControl)) {
             return fault;
         }
         value = static_cast<std::uint8_t>((lines & WritableControlBits) |

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backend.h"
+#include "FaultMessages.h"
 #include "SystemCalls.h"
 
 #include <string>
@@ -36,7 +37,7 @@ public:
     const std::string& node() const { return m_node; }
 
 private:
-    Fault control(unsigned long request, void* argument, const char* what);
+    Fault control(unsigned long request, void* argument, FaultMessages::Transfer transfer);
 
     SystemCalls& m_system;
     std::string m_node;
