@@ -7,7 +7,8 @@
 #   ARTIFACTS  where the screenshots are kept (window.png, warning-LANGUAGE.png)
 #   LANGUAGE   en (the default) or ru: the language the locale selects, whose texts are expected
 # Exits 77 (skipped) when Xvfb or xdotool is missing; the other tools it needs must be there.
-set -euo pipefail
+# Every failure prints a FAIL line: a command that fails where no check expects it names itself.
+set -Eeuo pipefail
 # shellcheck source=window/tests/PrivateDisplay.sh
 source "$(dirname "${BASH_SOURCE[0]}")/PrivateDisplay.sh"
 
@@ -73,8 +74,13 @@ fail() {
         echo "--- trace so far:"
         cat "$work/trace"
     fi
+    if [[ -s $work/stderr ]]; then
+        echo "--- the program's stderr:"
+        cat "$work/stderr"
+    fi
     exit 1
 }
+trap 'fail "line $LINENO: $BASH_COMMAND failed with status $?"' ERR
 
 start_private_display "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
@@ -87,9 +93,20 @@ await_program_end() {
     program_pid=""
 }
 
-# The first visible window whose name matches, within ten seconds.
+# The first visible window whose name matches, within ten seconds; nothing when none shows.
 window_named() {
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1
+    { timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null || true; } | head -1
+}
+
+# Fails saying that $1 did not show, and whether the program had ended by then.
+no_window() {
+    if kill -0 "$program_pid" 2>/dev/null; then
+        fail "$1 within ten seconds (the program is still running)"
+    fi
+    local code=0
+    wait "$program_pid" || code=$?
+    program_pid=""
+    fail "$1: the program ended first, with exit status $code"
 }
 
 # Waits until the trace has $1 lines, for at most five seconds.
@@ -155,7 +172,7 @@ echo "== the program on the simulated port"
 PORTIO_BACKEND=sim PORTIO_TRACE="$work/trace" "$program" 2>"$work/stderr" &
 program_pid=$!
 form=$(window_named "$form_name")
-[[ -n $form ]] || fail "the window did not appear"
+[[ -n $form ]] || no_window "the window did not appear"
 # The load step ran before the window showed.
 [[ $(cat "$work/trace") == "out 890 0" ]] || fail "before the window showed: $(cat "$work/trace")"
 expected=("out 890 0")
@@ -208,7 +225,7 @@ echo "-- a field that does not convert: warning, no port call, the program goes 
 expect_calls "" type_into Text2 ""
 expect_calls "" click_control Command4
 warning=$(window_named "^$title: $input_error\$")
-[[ -n $warning ]] || fail "no warning box '$title: $input_error' on an empty field"
+[[ -n $warning ]] || no_window "no warning box '$title: $input_error' on an empty field"
 kill -0 "$program_pid" || fail "the program ended on bad input"
 import -window "$warning" "$artifacts/warning-$language.png"
 # Qt's own texts (the box's buttons) come from Qt's translation for the language, and from none
@@ -218,7 +235,7 @@ loaded=$(grep -o 'qtbase_[A-Za-z_]*\.qm' "/proc/$program_pid/maps" | sort -u || 
 xdotool windowfocus --sync "$warning"
 keys Return
 sleep 0.3
-[[ -z $(xdotool search --onlyvisible --name "$input_error" 2>/dev/null) ]] ||
+[[ -z $(xdotool search --onlyvisible --name "$input_error" 2>/dev/null || true) ]] ||
     fail "the warning box did not close"
 kill -0 "$program_pid" || fail "the program ended after the warning"
 xdotool windowfocus --sync "$form"
@@ -241,7 +258,7 @@ sleep 0.3
 PORTIO_BACKEND=sim "$work/tree/bin/lpt-test" 2>"$work/stderr" &
 program_pid=$!
 box=$(window_named "^$title: $port_failure\$")
-[[ -n $box ]] || fail "no message window without the library"
+[[ -n $box ]] || no_window "no message window without the library"
 sleep 0.3
 # Every window the program has mapped so far: none of them may be the test window.
 mapped_windows() {
@@ -254,7 +271,7 @@ for id in $mapped; do
     echo "mapped: $id $mapped_name"
     [[ $mapped_name != *"= \"LPT test \\\"Zilvo\\\"\"" ]] || fail "the test window was mapped ($id)"
 done
-[[ -z $(xdotool search --onlyvisible --name "$form_name" 2>/dev/null) ]] ||
+[[ -z $(xdotool search --onlyvisible --name "$form_name" 2>/dev/null || true) ]] ||
     fail "the test window is visible although the load step failed"
 xdotool windowfocus --sync "$box"
 keys Return
@@ -268,7 +285,7 @@ echo "== a message of the port library"
 PORTIO_BACKEND=bogus "$program" 2>"$work/stderr" &
 program_pid=$!
 box=$(window_named "^$title: $port_failure\$")
-[[ -n $box ]] || fail "no message window for an unknown backend"
+[[ -n $box ]] || no_window "no message window for an unknown backend"
 xdotool windowfocus --sync "$box"
 keys Return
 await_program_end "after the report"
@@ -280,7 +297,7 @@ if [[ $language != en ]]; then
     LC_ALL=C LANGUAGE=$language PORTIO_BACKEND=bogus "$program" 2>"$work/stderr" &
     program_pid=$!
     box=$(window_named "^$title: port failure\$")
-    [[ -n $box ]] || fail "no English message window with LC_ALL=C"
+    [[ -n $box ]] || no_window "no English message window with LC_ALL=C"
     xdotool windowfocus --sync "$box"
     keys Return
     await_program_end "after the report"
