@@ -9,7 +9,8 @@
 #
 # Wayland.sh PROGRAM
 # Exits 77 (skipped) when weston, Xvfb, xdotool or Qt's Wayland platform plugin is missing.
-set -euo pipefail
+# Every failure prints a FAIL line: a command that fails where no check expects it names itself.
+set -Eeuo pipefail
 # shellcheck source=window/tests/PrivateDisplay.sh
 source "$(dirname "${BASH_SOURCE[0]}")/PrivateDisplay.sh"
 
@@ -44,6 +45,7 @@ fail() {
     [[ ! -f $work/wayland ]] || { echo "--- program:"; grep -v '^\[' "$work/wayland" || true; }
     exit 1
 }
+trap 'fail "line $LINENO: $BASH_COMMAND failed with status $?"' ERR
 
 # Waits at most five seconds for a line matching $2 in the file $1.
 await_line() {
@@ -69,11 +71,15 @@ done
 [[ -S $XDG_RUNTIME_DIR/lpt-test ]] || fail "weston did not start: $(cat "$work/weston.log")"
 weston_window=""
 for _ in $(seq 100); do
-    weston_window=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }')
+    weston_window=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }' || true)
     [[ -n $weston_window ]] && break
     sleep 0.05
 done
 [[ -n $weston_window ]] || fail "weston opened no window on the X server"
+# Keys reach weston through its X window, which gets the X keyboard focus before the program
+# starts: moving the focus there later makes weston take the keyboard from the program's window,
+# and under load at times not give it back.
+xdotool windowfocus --sync "$weston_window"
 
 # WAYLAND_DEBUG lists every request the program makes of the compositor. In the sanitizer
 # build, leaks are not looked for here: Qt's Wayland client and Mesa's EGL, which it starts for
@@ -86,15 +92,14 @@ program_pid=$!
 await_line "$work/wayland" 'wl_keyboard@[0-9]+\.enter' || fail "the window never got the keyboard"
 [[ $(cat "$work/trace") == "out 890 0" ]] || fail "before any key: $(cat "$work/trace")"
 
-requests=$(grep -E -o 'xdg_toplevel@[0-9]+\.set_(title|min_size|max_size)\(.*\)' "$work/wayland" | sed 's/@[0-9]*//')
+requests=$(grep -E -o 'xdg_toplevel@[0-9]+\.set_(title|min_size|max_size)\(.*\)' "$work/wayland" | sed 's/@[0-9]*//' || true)
 echo "$requests"
 grep -q -x 'xdg_toplevel.set_title("LPT test "Zilvo"")' <<<"$requests" || fail "title: $requests"
 grep -q -x 'xdg_toplevel.set_min_size(592, 175)' <<<"$requests" || fail "minimum size: $requests"
 grep -q -x 'xdg_toplevel.set_max_size(592, 175)' <<<"$requests" || fail "maximum size: $requests"
 
-# Keys reach weston through its X window. From "Выход", Tab enters the options and Up selects
-# "Прием"; Shift+Tab goes back to "Выход", which Space presses.
-xdotool windowfocus --sync "$weston_window"
+# From "Выход", Tab enters the options and Up selects "Прием"; Shift+Tab goes back to "Выход",
+# which Space presses.
 xdotool key --delay 100 Tab Up
 await_line "$work/trace" '^out 890 32$' || fail "Tab and Up from the first focus did not select Прием"
 xdotool key --delay 100 shift+Tab space
