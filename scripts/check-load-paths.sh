@@ -9,15 +9,11 @@
 #   started from an empty folder elsewhere, makes the loader try only absolute paths.
 set -euo pipefail
 
+# shellcheck source=scripts/test-report.sh
+source "$(dirname "${BASH_SOURCE[0]}")/test-report.sh"
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 is_elf() {
     [[ -f $1 && $(head -c 4 "$1" | od -An -c | tr -d ' ') == '177ELF' ]]

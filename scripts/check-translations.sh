@@ -7,8 +7,12 @@
 #                                                        each language in PO_DIR/LINGUAS
 #   check-translations.sh qt TS_FILE... -- SOURCE...     Qt translation files
 #
-# Needs gettext (xgettext, msgmerge, msgfmt) and Qt's lupdate and lconvert (LUPDATE, LCONVERT
-# name them where they are not on the path).
+#   check-translations.sh update-gettext PO_DIR SOURCE...
+#       brings each catalogue of PO_DIR/LINGUAS up to date with the sources, starting a new one
+#       for a language that has none yet (Qt's files are updated by lupdate itself)
+#
+# Needs gettext (xgettext, msgmerge, msgfmt, msginit) and Qt's lupdate and lconvert (LUPDATE,
+# LCONVERT name them where they are not on the path).
 set -euo pipefail
 # The tools' reports in English, which is what is read below.
 export LC_ALL=C.UTF-8 LANGUAGE=
@@ -43,15 +47,25 @@ check_catalogue() {
     failed=$((failed | problems))
 }
 
+# extract_library_texts POT SOURCE...: the port library's texts as they are in the sources.
+extract_library_texts() {
+    local pot=$1
+    shift
+    xgettext --language=C++ --from-code=UTF-8 --keyword=translated \
+        --flag=translated:1:c-format --no-location -o "$pot" "$@"
+}
+
+# languages PO_DIR: the languages PO_DIR/LINGUAS names, one a line.
+languages() {
+    grep -v -e '^#' -e '^[[:space:]]*$' "$1/LINGUAS"
+}
+
 case ${1:-} in
 gettext)
     po_dir=$2
     shift 2
-    xgettext --language=C++ --from-code=UTF-8 --keyword=translated --keyword=N_ \
-        --flag=translated:1:c-format --flag=N_:1:c-format --no-location \
-        -o "$work/texts.pot" "$@"
-    mapfile -t languages < <(grep -v -e '^#' -e '^[[:space:]]*$' "$po_dir/LINGUAS")
-    for language in "${languages[@]}"; do
+    extract_library_texts "$work/texts.pot" "$@"
+    for language in $(languages "$po_dir"); do
         msgmerge --quiet --no-fuzzy-matching -o "$work/$language.po" \
             "$po_dir/$language.po" "$work/texts.pot"
         check_catalogue "$po_dir/$language.po" "$work/$language.po"
@@ -73,8 +87,24 @@ qt)
         check_catalogue "$ts" "$copy.po"
     done
     ;;
+update-gettext)
+    po_dir=$2
+    shift 2
+    extract_library_texts "$work/texts.pot" "$@"
+    for language in $(languages "$po_dir"); do
+        po=$po_dir/$language.po
+        if [[ -f $po ]]; then
+            msgmerge --quiet --no-fuzzy-matching --no-wrap "$po" "$work/texts.pot" |
+                msgattrib --no-obsolete --no-wrap -o "$po"
+        else
+            msginit --no-translator --no-wrap -l "$language" -i "$work/texts.pot" -o "$po"
+        fi
+        echo "updated: $po"
+    done
+    ;;
 *)
-    echo "usage: $0 gettext PO_DIR SOURCE... | qt TS_FILE... -- SOURCE..." >&2
+    echo "usage: $0 gettext PO_DIR SOURCE... | qt TS_FILE... -- SOURCE... |" \
+        "update-gettext PO_DIR SOURCE..." >&2
     exit 2
     ;;
 esac

@@ -8,6 +8,8 @@
 # Exits 77 (skipped) unless run as root, and on a machine that has lpt-test installed already
 # (that one is the machine's own and stays).
 set -euo pipefail
+# shellcheck source=scripts/test-report.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/test-report.sh"
 # shellcheck source=window/tests/PrivateDisplay.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../window/tests/PrivateDisplay.sh"
 
@@ -31,7 +33,6 @@ chmod 755 "$work" # the program writes its trace here as root, apt reads the pac
 xvfb_pid=""
 program_pid=""
 installed=0
-failures=0
 
 apt() {
     DEBIAN_FRONTEND=noninteractive timeout 300 apt-get -o DPkg::Lock::Timeout=120 -y -q "$@"
@@ -45,11 +46,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 elapsed_ms() { echo $((($(date +%s%N) - $1) / 1000000)); }
 

@@ -9,14 +9,10 @@ set -euo pipefail
 build_dir=$1
 version=$2
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=scripts/test-report.sh
+source "$source_dir/scripts/test-report.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 for tool in lintian desktop-file-validate appstreamcli dpkg-deb identify; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/packages.txt)"; exit 1; }

@@ -54,7 +54,7 @@ std::optional<long> PortDiscovery::baseOf(const std::string& node)
         return std::nullopt;
     }
     const SystemCalls::FileText file =
-        m_system.readFile(m_system.procRoot() + "/sys/dev/parport/" + port + "/base-addr");
+        m_system.readFile(parportDirectory() + "/" + port + "/base-addr");
     long address = 0;
     if (file.error != 0 || !leadingNumber(file.text, address)) {
         return std::nullopt;
@@ -68,8 +68,7 @@ FaultMessages::PortUsers PortDiscovery::usersOf(const std::string& node)
     users.port = portOf(node);
     if (!users.port.empty()) {
         // One folder per registered device, beside "active", which names the one claiming it now.
-        const std::string directory =
-            m_system.procRoot() + "/sys/dev/parport/" + users.port + "/devices";
+        const std::string directory = parportDirectory() + "/" + users.port + "/devices";
         for (const std::string& name : m_system.listDirectory(directory).names) {
             if (name != "active") {
                 users.devices.push_back(name);
@@ -82,7 +81,7 @@ FaultMessages::PortUsers PortDiscovery::usersOf(const std::string& node)
 
 Fault PortDiscovery::findParport(std::uint16_t base, std::string& node)
 {
-    const std::string directory = m_system.procRoot() + "/sys/dev/parport";
+    const std::string directory = parportDirectory();
     const SystemCalls::Listing listing = m_system.listDirectory(directory);
     if (listing.error != 0) {
         return FaultMessages::explain(FaultMessages::Step::ListParports, directory, listing.error);

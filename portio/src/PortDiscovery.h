@@ -34,6 +34,8 @@ public:
     bool reportsPort(std::uint16_t base);
 
 private:
+    // The kernel's parport tree: one parportN folder per registered port.
+    std::string parportDirectory() const { return m_system.procRoot() + "/sys/dev/parport"; }
     bool pnpReports(std::uint16_t base);
     bool ioportsReports(std::uint16_t base);
 

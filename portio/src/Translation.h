@@ -13,9 +13,6 @@ inline constexpr const char* TextDomain = "lpt-test-portio";
 // The text in the user's language. `text` is an English literal, the key of the catalogues.
 [[gnu::format_arg(1)]] const char* translated(const char* text);
 
-// Marks a literal for the catalogues where it is translated later, by translated().
-#define N_(text) text
-
 // printf into a string. The format may be a translation that puts the arguments in another
 // order (%1$s, %2$d).
 [[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...);

@@ -281,26 +281,29 @@ await_program_end "after the report"
 [[ $(mapped_windows) == "$mapped" ]] || fail "windows mapped after the report: $(mapped_windows)"
 grep -q "$library_missing" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
 
+# Starts the program with the settings given after $1 and $2, answers its port-failure box
+# titled "$title: $1" ($2 says which run it is) and waits for the program to end.
+answer_port_failure() {
+    local box_name=$1 run=$2
+    shift 2
+    env "$@" "$program" 2>"$work/stderr" &
+    program_pid=$!
+    box=$(window_named "^$title: $box_name\$")
+    [[ -n $box ]] || no_window "no message window $run"
+    xdotool windowfocus --sync "$box"
+    keys Return
+    await_program_end "after the report"
+}
+
 echo "== a message of the port library"
-PORTIO_BACKEND=bogus "$program" 2>"$work/stderr" &
-program_pid=$!
-box=$(window_named "^$title: $port_failure\$")
-[[ -n $box ]] || no_window "no message window for an unknown backend"
-xdotool windowfocus --sync "$box"
-keys Return
-await_program_end "after the report"
+answer_port_failure "$port_failure" "for an unknown backend" PORTIO_BACKEND=bogus
 ((status == 1)) || fail "exit status $status for an unknown backend, expected 1"
 grep -q "$backend_unknown" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
 
 if [[ $language != en ]]; then
     echo "-- with the C locale for messages, English from the program and the library alike"
-    LC_ALL=C LANGUAGE=$language PORTIO_BACKEND=bogus "$program" 2>"$work/stderr" &
-    program_pid=$!
-    box=$(window_named "^$title: port failure\$")
-    [[ -n $box ]] || no_window "no English message window with LC_ALL=C"
-    xdotool windowfocus --sync "$box"
-    keys Return
-    await_program_end "after the report"
+    answer_port_failure "port failure" "in English with LC_ALL=C" \
+        LC_ALL=C LANGUAGE="$language" PORTIO_BACKEND=bogus
     grep -q "PORTIO_BACKEND=\"bogus\" is not known" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
 fi
 

@@ -7,6 +7,8 @@
 #                                       such copies; exits 77, skipped, otherwise)
 set -euo pipefail
 
+# shellcheck source=scripts/test-report.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/test-report.sh"
 mode=$1
 program=$2
 [[ -x $program ]] || { echo "FAIL: no program at $program"; exit 1; }
@@ -14,12 +16,6 @@ program=$2
 work=$(mktemp -d)
 chmod 755 "$work" # the copies run as nobody too
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # Runs the rest of the arguments, then checks the status and that standard error is one line
 # holding every text given in $2 ('|'-separated) and nothing Qt would add on an abort.
