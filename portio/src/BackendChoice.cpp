@@ -1,11 +1,8 @@
 #include "BackendChoice.h"
 
-#include "DevPortBackend.h"
-#include "DirectBackend.h"
 #include "FaultMessages.h"
 #include "PortDiscovery.h"
 #include "PpdevBackend.h"
-#include "SimulatedBackend.h"
 
 #include <vector>
 
@@ -13,14 +10,13 @@ namespace portio {
 
 namespace {
 
-using Way = FaultMessages::Way;
-
-// The backend if it opened; otherwise null, with why noted among the attempts.
-std::unique_ptr<Backend> attempt(std::unique_ptr<Backend> backend, Way way,
+// The way's backend if it opened; otherwise null, with why noted among the attempts.
+std::unique_ptr<Backend> attempt(const Way& way, const Settings& settings, SystemCalls& system,
                                  std::vector<FaultMessages::Attempt>& attempts)
 {
+    std::unique_ptr<Backend> backend = way.create(system, settings.device);
     if (Fault fault = backend->open()) {
-        attempts.push_back({way, *fault});
+        attempts.push_back({&way, *fault});
         return nullptr;
     }
     return backend;
@@ -55,21 +51,21 @@ std::string rawWaysBarred(const Settings& settings, SystemCalls& system, const P
 std::unique_ptr<Backend> openAuto(const Settings& settings, SystemCalls& system,
                                   std::vector<FaultMessages::Attempt>& attempts)
 {
+    // ppdev's own type: how far its open got decides whether the raw ways may be tried.
     auto ppdev = std::make_unique<PpdevBackend>(system, settings.device);
     const Fault fault = ppdev->open();
     if (!fault) {
         return ppdev;
     }
-    attempts.push_back({Way::Ppdev, *fault});
+    attempts.push_back({&Way::Ppdev, *fault});
     if (const std::string barred = rawWaysBarred(settings, system, *ppdev); !barred.empty()) {
-        attempts.push_back({Way::Direct, barred});
-        attempts.push_back({Way::DevPort, barred});
+        attempts.push_back({&Way::Direct, barred});
+        attempts.push_back({&Way::DevPort, barred});
         return nullptr;
     }
-    std::unique_ptr<Backend> backend =
-        attempt(std::make_unique<DirectBackend>(system), Way::Direct, attempts);
+    std::unique_ptr<Backend> backend = attempt(Way::Direct, settings, system, attempts);
     if (!backend) {
-        backend = attempt(std::make_unique<DevPortBackend>(system), Way::DevPort, attempts);
+        backend = attempt(Way::DevPort, settings, system, attempts);
     }
     return backend;
 }
@@ -80,25 +76,9 @@ std::unique_ptr<Backend> BackendChoice::open(const Settings& settings, SystemCal
                                              std::string& failure)
 {
     std::vector<FaultMessages::Attempt> attempts;
-    std::unique_ptr<Backend> backend;
-    switch (settings.backend) {
-    case Settings::Choice::Sim:
-        backend = attempt(std::make_unique<SimulatedBackend>(), Way::Simulator, attempts);
-        break;
-    case Settings::Choice::Ppdev:
-        backend =
-            attempt(std::make_unique<PpdevBackend>(system, settings.device), Way::Ppdev, attempts);
-        break;
-    case Settings::Choice::Direct:
-        backend = attempt(std::make_unique<DirectBackend>(system), Way::Direct, attempts);
-        break;
-    case Settings::Choice::DevPort:
-        backend = attempt(std::make_unique<DevPortBackend>(system), Way::DevPort, attempts);
-        break;
-    case Settings::Choice::Auto:
-        backend = openAuto(settings, system, attempts);
-        break;
-    }
+    std::unique_ptr<Backend> backend = settings.backend != nullptr
+                                           ? attempt(*settings.backend, settings, system, attempts)
+                                           : openAuto(settings, system, attempts);
     if (!backend) {
         failure = FaultMessages::openFailure(attempts);
     }

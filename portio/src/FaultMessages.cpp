@@ -1,6 +1,7 @@
 #include "FaultMessages.h"
 
 #include "Translation.h"
+#include "Way.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -281,21 +282,6 @@ std::string FaultMessages::devPortTransferFailed(Direction direction, int addres
     return explain(Step::DevPortTransfer, subject, error);
 }
 
-std::string FaultMessages::wayName(Way way)
-{
-    switch (way) {
-    case Way::Ppdev:
-        return "ppdev";
-    case Way::Direct:
-        return translated("direct I/O");
-    case Way::DevPort:
-        return "/dev/port";
-    case Way::Simulator:
-        return translated("simulator");
-    }
-    return {};
-}
-
 std::string FaultMessages::noParportRegistered(const std::string& evidence)
 {
     return formatted(translated("There is no /dev/parport*: no parallel port is registered with "
@@ -408,7 +394,7 @@ std::string FaultMessages::openFailure(const std::vector<Attempt>& attempts)
 {
     std::string text = translated("The parallel port could not be opened. Tried:");
     for (const Attempt& attempt : attempts) {
-        text += "\n- " + wayName(attempt.way) + ": " + attempt.outcome;
+        text += "\n- " + std::string(attempt.way->label()) + ": " + attempt.outcome;
     }
     text += "\n";
     text += translated("To try the tool without hardware, start it with PORTIO_BACKEND=sim.");
@@ -423,11 +409,23 @@ std::string FaultMessages::refusedAddress(int address)
                      address);
 }
 
-std::string FaultMessages::unknownBackend(const std::string& value)
+std::string FaultMessages::unknownBackend(const std::string& value,
+                                          const std::vector<std::string>& accepted)
 {
-    return formatted(translated("PORTIO_BACKEND=%s is not known. Use auto, ppdev, direct, devport "
-                                "or sim, or leave it unset for auto."),
-                     shownValue(value).c_str());
+    // "a, b or c".
+    std::string list;
+    for (std::size_t i = 0; i < accepted.size(); ++i) {
+        if (i == 0) {
+            list = accepted[i];
+        } else if (i + 1 < accepted.size()) {
+            list += ", " + accepted[i];
+        } else {
+            list = formatted(translated("%s or %s"), list.c_str(), accepted[i].c_str());
+        }
+    }
+    return formatted(translated("PORTIO_BACKEND=%s is not known. Use %s, or leave it unset for "
+                                "auto."),
+                     shownValue(value).c_str(), list.c_str());
 }
 
 std::string FaultMessages::deviceWithoutPpdev(const std::string& device, const std::string& backend)

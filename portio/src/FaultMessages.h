@@ -6,6 +6,8 @@
 
 namespace portio {
 
+struct Way;
+
 // Every text the library reports: what failed, why, and what to do. The one place where an
 // errno becomes advice.
 class FaultMessages {
@@ -76,19 +78,17 @@ public:
     static std::string notPpdevNode(const std::string& subject, bool named, unsigned mode,
                                     unsigned major);
 
-    // The ways to the port, as the list of attempts names them.
-    enum class Way { Ppdev, Direct, DevPort, Simulator };
-    static std::string wayName(Way way);
-
     struct Attempt {
-        Way way = Way::Ppdev;
+        const Way* way = nullptr;
         std::string outcome;
     };
     // The one message of a port that could not be opened, ending with the simulator hint.
     static std::string openFailure(const std::vector<Attempt>& attempts);
 
     static std::string refusedAddress(int address);
-    static std::string unknownBackend(const std::string& value);
+    // accepted: the values PORTIO_BACKEND may have, in the order the message lists them.
+    static std::string unknownBackend(const std::string& value,
+                                      const std::vector<std::string>& accepted);
     static std::string deviceWithoutPpdev(const std::string& device, const std::string& backend);
     static std::string traceNotOpened(const std::string& path, int error);
     static std::string traceFifoUnread(const std::string& path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backend.h"
+#include "Way.h"
 
 #include <functional>
 #include <string>
@@ -11,17 +12,17 @@ namespace portio {
 // PORTIO_TRACE. An empty value counts as unset.
 class Settings {
 public:
-    enum class Choice { Auto, Ppdev, Direct, DevPort, Sim };
     using Lookup = std::function<const char*(const char* name)>;
+
+    // The value of PORTIO_BACKEND that leaves the choice of the way to the library.
+    static constexpr const char* AutoSetting = "auto";
 
     // Empty when the environment makes sense; otherwise what is wrong with it.
     static Fault read(const Lookup& lookup, Settings& settings);
 
-    static const char* nameOf(Choice choice);
-
-    Choice backend = Choice::Auto;
-    std::string device; // the ppdev node to use instead of the one at 888
-    std::string trace;  // the file that logs each port call
+    const Way* backend = nullptr; // the way PORTIO_BACKEND chooses; null for auto
+    std::string device;           // the ppdev node to use instead of the one at 888
+    std::string trace;            // the file that logs each port call
 };
 
 } // namespace portio

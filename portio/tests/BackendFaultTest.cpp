@@ -15,6 +15,7 @@
 
 using portio::BackendChoice;
 using portio::Settings;
+using portio::Way;
 
 namespace {
 
@@ -22,7 +23,7 @@ const std::string SimHint = "To try the tool without hardware, start it with POR
 
 struct OpenFailure {
     const char* name;
-    Settings::Choice backend;
+    const Way* backend;
     std::function<void(FakeSystemCalls&)> machine;
     std::vector<std::string> expected;    // fragments of the one message
     std::string device = {};              // PORTIO_DEVICE
@@ -57,63 +58,63 @@ void loadLp(FakeSystemCalls& system)
 
 const std::vector<OpenFailure> OpenFailures{
     {"PpdevNoParportRegistered",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls&) {},
      {"There is no /dev/parport*", "sudo modprobe ppdev", "no parallel port at 0x378"}},
     {"PpdevNoPortListed",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) { s.files["/proc/sys/dev/parport/default/timeslice"] = "200\n"; },
      {"There is no /dev/parport*", "(/proc/sys/dev/parport lists none)", "sudo modprobe ppdev"}},
     {"PpdevNoneAt888",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) { s.addParport("parport0", "956\t0\n"); },
      {"parport0 at 0x3bc (956)", "PORTIO_DEVICE=/dev/parportN"}},
     {"PpdevBaseAddrUnreadable",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          s.fileErrors["/proc/sys/dev/parport/parport0/base-addr"] = EACCES;
      },
      {"Cannot read /proc/sys/dev/parport/parport0/base-addr: Permission denied"}},
     {"PpdevBaseAddrNotANumber",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) { s.addParport("parport0", "\n"); },
      {"Cannot make sense of"}},
     {"PpdevOpenEACCES",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          s.openErrors["/dev/parport0"] = EACCES;
      },
      {"Cannot open /dev/parport0: permission denied", "group lp", "log out and in again"}},
     {"PpdevOpenENOENT",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          s.openErrors["/dev/parport0"] = ENOENT;
      },
      {"/dev/parport0 does not exist", "sudo modprobe ppdev"}},
     {"PpdevNamedNodeENOENT",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) { s.openErrors["/dev/parport7"] = ENOENT; },
      {"/dev/parport7, named by PORTIO_DEVICE, does not exist", "ls /dev/parport*"},
      "/dev/parport7"},
     {"PpdevOpenENXIO",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          s.openErrors["/dev/parport0"] = ENXIO;
      },
      {"/dev/parport0 has no port behind it"}},
     {"PpdevOpenEIO",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          s.openErrors["/dev/parport0"] = EIO;
      },
      {"Cannot open /dev/parport0: Input/output error."}},
     {"PpdevClaimHeldByLp",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          setActive(s, "parport0", "none");
@@ -127,7 +128,7 @@ const std::vector<OpenFailure> OpenFailures{
      {},
      {"fuser"}},
     {"PpdevClaimHeldByAnotherProgramWhileLpIsLoaded",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          setActive(s, "parport0", "ppdev0");
@@ -140,7 +141,7 @@ const std::vector<OpenFailure> OpenFailures{
      {},
      {"lp printer driver", "rmmod"}},
     {"PpdevClaimHolderNotListed",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          s.ioctlErrors["PPCLAIM"] = ENXIO;
@@ -150,7 +151,7 @@ const std::vector<OpenFailure> OpenFailures{
      {},
      {"lp"}},
     {"PpdevClaimEBUSYHolderNotListedLpLoaded",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          setActive(s, "parport0", "none");
@@ -160,7 +161,7 @@ const std::vector<OpenFailure> OpenFailures{
      {"another program or driver holds the port, and the kernel does not say which",
       "sudo rmmod lp", "sudo fuser -v /dev/parport0"}},
     {"PpdevNamedNodeAt278Held",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          s.addParport("parport0", "632\t0\n");
          s.addParport("parport1", "888\t0\n");
@@ -174,7 +175,7 @@ const std::vector<OpenFailure> OpenFailures{
      "/dev/parport0",
      {"lp"}},
     {"PpdevNamedNodeAt378EACCES",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          s.addParport("parport0", "632\t0\n");
          s.addParport("parport1", "888\t0\n");
@@ -184,35 +185,35 @@ const std::vector<OpenFailure> OpenFailures{
      "/dev/parport1",
      {"its port is at"}},
     {"PpdevExclusiveEINVAL",
-     Settings::Choice::Ppdev,
+     &Way::Ppdev,
      [](FakeSystemCalls& s) {
          portAt888(s);
          s.ioctlErrors["PPEXCL"] = EINVAL;
      },
      {"Cannot claim /dev/parport0: Invalid argument."}},
     {"DirectEPERM",
-     Settings::Choice::Direct,
+     &Way::Direct,
      [](FakeSystemCalls& s) { s.iopermError = EPERM; },
      {"ioperm: operation not permitted", "root or the CAP_SYS_RAWIO", "lockdown",
       "Use ppdev instead"}},
     {"DirectENOSYS",
-     Settings::Choice::Direct,
+     &Way::Direct,
      [](FakeSystemCalls& s) { s.iopermError = ENOSYS; },
      {"ioperm is not implemented"}},
     {"DirectEINVAL",
-     Settings::Choice::Direct,
+     &Way::Direct,
      [](FakeSystemCalls& s) { s.iopermError = EINVAL; },
      {"(ioperm): Invalid argument."}},
     {"DevPortENOENT",
-     Settings::Choice::DevPort,
+     &Way::DevPort,
      [](FakeSystemCalls& s) { s.openErrors["/dev/port"] = ENOENT; },
      {"/dev/port does not exist"}},
     {"DevPortEPERM",
-     Settings::Choice::DevPort,
+     &Way::DevPort,
      [](FakeSystemCalls& s) { s.openErrors["/dev/port"] = EPERM; },
      {"Cannot open /dev/port: permission denied", "CAP_SYS_RAWIO", "lockdown"}},
     {"DevPortEROFS",
-     Settings::Choice::DevPort,
+     &Way::DevPort,
      [](FakeSystemCalls& s) { s.openErrors["/dev/port"] = EROFS; },
      {"Cannot open /dev/port: Read-only file system."}},
 };
@@ -262,7 +263,7 @@ TEST(PortioOpenFailures, ClaimFailureClosesTheNode)
     portAt888(system);
     system.ioctlErrors["PPCLAIM"] = ENXIO;
     Settings settings;
-    settings.backend = Settings::Choice::Ppdev;
+    settings.backend = &Way::Ppdev;
     std::string failure;
     ASSERT_EQ(BackendChoice::open(settings, system, failure), nullptr);
     EXPECT_EQ(system.calls,

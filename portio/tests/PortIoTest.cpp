@@ -159,6 +159,38 @@ TEST_F(PortioDispatch, EmptyBackendMeansAuto)
     EXPECT_NE(fault().find("- ppdev: "), std::string::npos) << fault();
 }
 
+// Each accepted PORTIO_BACKEND chooses its way, and only the ways that open a ppdev node take
+// PORTIO_DEVICE.
+struct BackendSetting {
+    const char* value;
+    const portio::Way* way; // null: auto
+    bool takesDevice;
+};
+
+class PortioBackendSetting : public testing::TestWithParam<BackendSetting> {};
+
+TEST_P(PortioBackendSetting, ChoosesItsWayAndAcceptsADeviceOnlyForPpdev)
+{
+    std::map<std::string, std::string> environment{{"PORTIO_BACKEND", GetParam().value}};
+    const auto lookup = [&environment](const char* name) {
+        const auto found = environment.find(name);
+        return found != environment.end() ? found->second.c_str() : nullptr;
+    };
+    portio::Settings settings;
+    EXPECT_EQ(portio::Settings::read(lookup, settings), std::nullopt);
+    EXPECT_EQ(settings.backend, GetParam().way);
+    environment["PORTIO_DEVICE"] = "/dev/parport1";
+    EXPECT_EQ(portio::Settings::read(lookup, settings) == std::nullopt, GetParam().takesDevice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PortioBackendSetting,
+                         testing::Values(BackendSetting{"auto", nullptr, true},
+                                         BackendSetting{"ppdev", &portio::Way::Ppdev, true},
+                                         BackendSetting{"direct", &portio::Way::Direct, false},
+                                         BackendSetting{"devport", &portio::Way::DevPort, false},
+                                         BackendSetting{"sim", &portio::Way::Simulator, false}),
+                         [](const auto& row) { return std::string(row.param.value); });
+
 class PortioTrace : public PortioDispatch {
 protected:
     void SetUp() override
