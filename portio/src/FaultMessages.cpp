@@ -1,5 +1,6 @@
 #include "FaultMessages.h"
 
+#include "ShownValue.h"
 #include "Translation.h"
 #include "Way.h"
 
@@ -24,100 +25,6 @@ std::string hex(long value)
     char text[16];
     std::snprintf(text, sizeof text, "0x%lx", value);
     return text;
-}
-
-// The longest part of a setting's value that a message shows, in characters.
-constexpr std::size_t ShownCharacters = 40;
-
-// Length of the UTF-8 sequence at text[at], and its code point; 0 when it is not one.
-std::size_t utf8Sequence(const std::string& text, std::size_t at, char32_t& code)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1FU;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0FU;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07U;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0U) != 0x80U) {
-            return 0;
-        }
-        code = (code << 6) | (next & 0x3FU);
-    }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code < least || code > 0x10FFFF || surrogate ? 0 : length;
-}
-
-// Characters that change how the text around them shows: C1 controls, zero-width and
-// direction marks, line and paragraph separators, embeddings and overrides, the BOM.
-bool invisible(char32_t code)
-{
-    return (code >= 0x80 && code <= 0x9F) || (code >= 0x200B && code <= 0x200F) ||
-           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2069) ||
-           code == 0xFEFF;
-}
-
-// A setting's value as messages show it: in double quotes, with every character that would
-// not show as itself written as an escape (\t, \n, \xHH for a byte, \u{HHHH} for an invisible
-// character), and cut after ShownCharacters characters with the whole length in bytes.
-std::string shownValue(const std::string& value)
-{
-    std::string shown = "\"";
-    std::size_t characters = 0;
-    std::size_t at = 0;
-    char escape[16];
-    while (at < value.size() && characters < ShownCharacters) {
-        const char c = value[at];
-        const auto byte = static_cast<unsigned char>(c);
-        char32_t code = 0;
-        std::size_t length = 1;
-        if (c == '"' || c == '\\') {
-            shown += '\\';
-            shown += c;
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else if (byte >= 0x80 && (length = utf8Sequence(value, at, code)) != 0) {
-            if (invisible(code)) {
-                std::snprintf(escape, sizeof escape, "\\u{%04X}", static_cast<unsigned>(code));
-                shown += escape;
-            } else {
-                shown.append(value, at, length);
-            }
-        } else {
-            length = 1;
-            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(byte));
-            shown += escape;
-        }
-        at += length;
-        ++characters;
-    }
-    shown += '"';
-    if (at < value.size()) {
-        shown += formatted(translated("... (%zu bytes)"), value.size());
-    }
-    return shown;
 }
 
 std::string openParport(const std::string& node, int error)
@@ -330,7 +237,7 @@ std::string FaultMessages::deviceNamed(const std::string& device)
 {
     return formatted(translated("not tried: PORTIO_DEVICE=%s names a ppdev node, so only ppdev "
                                 "serves it."),
-                     device.c_str());
+                     shownPath(device).c_str());
 }
 
 std::string FaultMessages::claimRefused(const std::string& subject, const std::string& node,
@@ -432,7 +339,7 @@ std::string FaultMessages::deviceWithoutPpdev(const std::string& device, const s
 {
     return formatted(translated("PORTIO_DEVICE=%s names a ppdev node, but PORTIO_BACKEND=%s does "
                                 "not use one. Unset PORTIO_DEVICE, or use PORTIO_BACKEND=ppdev."),
-                     device.c_str(), backend.c_str());
+                     shownPath(device).c_str(), shownValue(backend).c_str());
 }
 
 std::string FaultMessages::notPpdevNode(const std::string& subject, bool named, unsigned mode,
@@ -476,7 +383,7 @@ std::string FaultMessages::traceNotOpened(const std::string& path, int error)
 {
     return formatted(translated("Cannot open the trace file %s named by PORTIO_TRACE: %s. Name a "
                                 "file that can be written, or unset PORTIO_TRACE."),
-                     path.c_str(), systemError(error).c_str());
+                     shownPath(path).c_str(), systemError(error).c_str());
 }
 
 std::string FaultMessages::traceFifoUnread(const std::string& path)
@@ -484,7 +391,7 @@ std::string FaultMessages::traceFifoUnread(const std::string& path)
     return formatted(translated("The trace file %s named by PORTIO_TRACE is a FIFO that nothing "
                                 "reads. Start the program that reads it first, or name a regular "
                                 "file."),
-                     path.c_str());
+                     shownPath(path).c_str());
 }
 
 std::string FaultMessages::traceNotWritten(const std::string& path, int error)
@@ -494,7 +401,7 @@ std::string FaultMessages::traceNotWritten(const std::string& path, int error)
                                            : systemError(error);
     return formatted(translated("The port call was carried out, but its line could not be added "
                                 "to the trace file %s: %s."),
-                     path.c_str(), why.c_str());
+                     shownPath(path).c_str(), why.c_str());
 }
 
 } // namespace portio

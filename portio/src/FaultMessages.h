@@ -64,7 +64,7 @@ public:
         bool lpLoaded = false;            // the lp printer driver is loaded
     };
     // The claim was refused because someone holds the port (ENXIO, EBUSY). subject: the node as
-    // messages name it; node: the node itself.
+    // messages name it; node: the node as the command that finds its holder names it.
     static std::string claimRefused(const std::string& subject, const std::string& node,
                                     const PortUsers& users);
     // Why auto tries no raw way where the kernel serves the port through node.

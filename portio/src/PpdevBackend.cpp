@@ -2,6 +2,7 @@
 
 #include "FaultMessages.h"
 #include "PortDiscovery.h"
+#include "ShownValue.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -37,14 +38,19 @@ Fault PpdevBackend::open()
 {
     PortDiscovery discovery(m_system);
     const bool named = !m_node.empty();
+    // The node as messages name it: quoted and escaped where the user named it.
+    std::string shownNode;
     if (named) {
+        shownNode = shownPath(m_node);
         // A node that is not the port at 0x378 says so in every message about it.
         const std::optional<long> base = discovery.baseOf(m_node);
-        m_subject = base && *base != PortBase ? FaultMessages::nodeAtBase(m_node, *base) : m_node;
+        m_subject =
+            base && *base != PortBase ? FaultMessages::nodeAtBase(shownNode, *base) : shownNode;
     } else {
         if (Fault fault = discovery.findParport(PortBase, m_node)) {
             return fault;
         }
+        shownNode = m_node;
         m_subject = m_node;
     }
     // Before opening: a node of another driver (a serial port, a tape) could act on its open
@@ -72,7 +78,7 @@ Fault PpdevBackend::open()
     if (result < 0) {
         m_system.close(fd);
         if (-result == ENXIO || -result == EBUSY) {
-            return FaultMessages::claimRefused(m_subject, m_node, discovery.usersOf(m_node));
+            return FaultMessages::claimRefused(m_subject, shownNode, discovery.usersOf(m_node));
         }
         return FaultMessages::explain(FaultMessages::Step::ClaimParport, m_subject, -result);
     }

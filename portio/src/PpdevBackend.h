@@ -41,7 +41,7 @@ private:
 
     SystemCalls& m_system;
     std::string m_node;
-    std::string m_subject; // m_node as messages name it
+    std::string m_subject; // m_node as messages name it: quoted where PORTIO_DEVICE named it
     Reach m_reach = Reach::NoPort;
     int m_fd = -1;
     bool m_reverse = false; // a freshly claimed descriptor drives the data lines

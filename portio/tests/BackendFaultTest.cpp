@@ -97,7 +97,7 @@ const std::vector<OpenFailure> OpenFailures{
     {"PpdevNamedNodeENOENT",
      &Way::Ppdev,
      [](FakeSystemCalls& s) { s.openErrors["/dev/parport7"] = ENOENT; },
-     {"/dev/parport7, named by PORTIO_DEVICE, does not exist", "ls /dev/parport*"},
+     {"\"/dev/parport7\", named by PORTIO_DEVICE, does not exist", "ls /dev/parport*"},
      "/dev/parport7"},
     {"PpdevOpenENXIO",
      &Way::Ppdev,
@@ -169,9 +169,9 @@ const std::vector<OpenFailure> OpenFailures{
          listDevice(s, "parport1", "lp");
          s.ioctlErrors["PPCLAIM"] = ENXIO;
      },
-     {"Cannot claim /dev/parport0 (its port is at 0x278, not 0x378): another program has the "
-      "port (the kernel lists ppdev0 on parport0)",
-      "sudo fuser -v /dev/parport0,"},
+     {"Cannot claim \"/dev/parport0\" (its port is at 0x278, not 0x378): another program has "
+      "the port (the kernel lists ppdev0 on parport0)",
+      "sudo fuser -v \"/dev/parport0\","},
      "/dev/parport0",
      {"lp"}},
     {"PpdevNamedNodeAt378EACCES",
@@ -181,7 +181,7 @@ const std::vector<OpenFailure> OpenFailures{
          s.addParport("parport1", "888\t0\n");
          s.openErrors["/dev/parport1"] = EACCES;
      },
-     {"Cannot open /dev/parport1: permission denied"},
+     {"Cannot open \"/dev/parport1\": permission denied"},
      "/dev/parport1",
      {"its port is at"}},
     {"PpdevExclusiveEINVAL",
@@ -412,7 +412,7 @@ TEST_F(PortioAutoChoice, NamedDeviceIsNotReplacedByThePortAt378)
     EXPECT_EQ(backend, nullptr);
     EXPECT_EQ(system.calls, (std::vector<std::string>{"open /dev/parport3"}));
     EXPECT_NE(message.find("group lp"), std::string::npos);
-    EXPECT_NE(message.find("- direct I/O: not tried: PORTIO_DEVICE=/dev/parport3"),
+    EXPECT_NE(message.find("- direct I/O: not tried: PORTIO_DEVICE=\"/dev/parport3\""),
               std::string::npos)
         << message;
 }

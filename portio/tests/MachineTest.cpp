@@ -90,8 +90,8 @@ TEST_P(PortioNamedNodeNotPpdev, IsRefusedBeforeItIsOpened)
     }
     fs::remove_all(made);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].fault, "The parallel port could not be opened. Tried:\n- ppdev: " + node +
-                                  ", named by PORTIO_DEVICE, is not a parallel-port (ppdev) "
+    EXPECT_EQ(calls[0].fault, "The parallel port could not be opened. Tried:\n- ppdev: \"" + node +
+                                  "\", named by PORTIO_DEVICE, is not a parallel-port (ppdev) "
                                   "device: it is " +
                                   row.what +
                                   ". ls /dev/parport* lists them.\nTo try the tool without "

@@ -13,6 +13,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -143,12 +144,73 @@ INSTANTIATE_TEST_SUITE_P(
                                    }()}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Every value the user sets is shown the same way, wherever a message names it: quoted, with
+// a terminal escape and a line break written out, never printed as they are.
+const std::string Garbled = "\x1b[31mport9\nx";
+const std::string GarbledShown = "\\x1b[31mport9\\nx";
+
+struct ShownSetting {
+    const char* name;
+    std::map<std::string, std::string> settings;
+    std::string shown; // a fragment of the message
+
+    friend std::ostream& operator<<(std::ostream& out, const ShownSetting& row)
+    {
+        return out << row.name;
+    }
+};
+
+class PortioShownSetting : public PortioDispatch,
+                           public testing::WithParamInterface<ShownSetting> {};
+
+TEST_P(PortioShownSetting, IsQuotedAndEscaped)
+{
+    for (const auto& [name, value] : GetParam().settings) {
+        environment[name] = value;
+    }
+    system.openErrors["/dev/par" + Garbled] = ENOENT;
+    EXPECT_EQ(io().in(889), 255);
+    const std::string message = fault();
+    EXPECT_NE(message.find(GetParam().shown), std::string::npos) << message;
+    EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+    EXPECT_EQ(message.find("\nx"), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PortioShownSetting,
+    testing::Values(
+        ShownSetting{"Backend",
+                     {{"PORTIO_BACKEND", Garbled}},
+                     "PORTIO_BACKEND=\"" + GarbledShown + "\" is not known"},
+        ShownSetting{"DeviceOpenedByPpdev",
+                     {{"PORTIO_BACKEND", "ppdev"}, {"PORTIO_DEVICE", "/dev/par" + Garbled}},
+                     "- ppdev: \"/dev/par" + GarbledShown +
+                         "\", named by PORTIO_DEVICE, does "
+                         "not exist."},
+        ShownSetting{"DeviceNotTriedByAuto",
+                     {{"PORTIO_BACKEND", "auto"}, {"PORTIO_DEVICE", "/dev/par" + Garbled}},
+                     "- direct I/O: not tried: PORTIO_DEVICE=\"/dev/par" + GarbledShown + "\""},
+        ShownSetting{"DeviceWithDirect",
+                     {{"PORTIO_BACKEND", "direct"}, {"PORTIO_DEVICE", "/dev/par" + Garbled}},
+                     "PORTIO_DEVICE=\"/dev/par" + GarbledShown +
+                         "\" names a ppdev node, but PORTIO_BACKEND=\"direct\""},
+        ShownSetting{
+            "Trace",
+            {{"PORTIO_BACKEND", "sim"}, {"PORTIO_TRACE", "/nonexistent-portio-folder/" + Garbled}},
+            "trace file \"/nonexistent-portio-folder/" + GarbledShown + "\" named by PORTIO_TRACE"},
+        // A path is shown whole up to the longest the system opens, then cut.
+        ShownSetting{"LongTrace",
+                     {{"PORTIO_BACKEND", "sim"}, {"PORTIO_TRACE", "/" + std::string(5000, 'a')}},
+                     "trace file \"/" + std::string(4095, 'a') + "\"... (5001 bytes) named by"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(PortioDispatch, DeviceWithABackendThatUsesNone)
 {
     environment["PORTIO_DEVICE"] = "/dev/parport2";
     io().out(888, 1);
-    EXPECT_EQ(fault(), "PORTIO_DEVICE=/dev/parport2 names a ppdev node, but PORTIO_BACKEND=direct "
-                       "does not use one. Unset PORTIO_DEVICE, or use PORTIO_BACKEND=ppdev.");
+    EXPECT_EQ(fault(), "PORTIO_DEVICE=\"/dev/parport2\" names a ppdev node, but "
+                       "PORTIO_BACKEND=\"direct\" does not use one. Unset PORTIO_DEVICE, or use "
+                       "PORTIO_BACKEND=ppdev.");
     EXPECT_TRUE(system.calls.empty());
 }
 
@@ -165,6 +227,11 @@ struct BackendSetting {
     const char* value;
     const portio::Way* way; // null: auto
     bool takesDevice;
+
+    friend std::ostream& operator<<(std::ostream& out, const BackendSetting& row)
+    {
+        return out << row.value;
+    }
 };
 
 class PortioBackendSetting : public testing::TestWithParam<BackendSetting> {};
@@ -239,8 +306,9 @@ TEST_F(PortioTrace, FileThatCannotBeOpenedFailsTheCallsBeforeAnyPortIsOpened)
 {
     environment["PORTIO_TRACE"] = (directory / "missing" / "trace").string();
     io().out(890, 0);
-    EXPECT_EQ(fault(), "Cannot open the trace file " + (directory / "missing" / "trace").string() +
-                           " named by PORTIO_TRACE: No such file or directory. Name a file that "
+    EXPECT_EQ(fault(), "Cannot open the trace file \"" +
+                           (directory / "missing" / "trace").string() +
+                           "\" named by PORTIO_TRACE: No such file or directory. Name a file that "
                            "can be written, or unset PORTIO_TRACE.");
     EXPECT_EQ(io().in(889), 255);
     EXPECT_NE(io().fault(), nullptr);
@@ -255,7 +323,7 @@ TEST_F(PortioTrace, LineThatCannotBeWrittenIsAFault)
     environment["PORTIO_TRACE"] = "/dev/full";
     io().out(888, 7);
     EXPECT_EQ(fault(), "The port call was carried out, but its line could not be added to the "
-                       "trace file /dev/full: No space left on device.");
+                       "trace file \"/dev/full\": No space left on device.");
     EXPECT_EQ(system.calls.back(), "outb 7 888");
 }
 
@@ -294,8 +362,8 @@ TEST_F(PortioTrace, FifoWithoutReaderFailsAtOnceWithItsOwnMessage)
         ::close(reader);
     }
     ASSERT_TRUE(returned) << "the first port call waited for a reader of the FIFO";
-    EXPECT_EQ(done.get(), "The trace file " + fifo.string() +
-                              " named by PORTIO_TRACE is a FIFO that nothing reads. Start the "
+    EXPECT_EQ(done.get(), "The trace file \"" + fifo.string() +
+                              "\" named by PORTIO_TRACE is a FIFO that nothing reads. Start the "
                               "program that reads it first, or name a regular file.");
     EXPECT_TRUE(system.calls.empty()) << "no port is opened without its trace";
 }
@@ -347,8 +415,9 @@ TEST_P(PortioTraceReaderGone, IsAFaultAndLeavesTheHostsSignalsAsTheyWere)
 
     io().out(888, 7); // the process is still here: no SIGPIPE killed it
     EXPECT_EQ(fault(), "The port call was carried out, but its line could not be added to the "
-                       "trace file /proc/self/fd/" +
-                           std::to_string(ends[1]) + ": nothing reads it any more (Broken pipe).");
+                       "trace file \"/proc/self/fd/" +
+                           std::to_string(ends[1]) +
+                           "\": nothing reads it any more (Broken pipe).");
     EXPECT_EQ(system.calls.back(), "outb 7 888");
 
     struct sigaction after {};

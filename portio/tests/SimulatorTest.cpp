@@ -130,8 +130,8 @@ TEST_F(PortioSimulatorTrace, FileThatCannotBeOpenedFailsEveryCall)
                                      {"out:890:0", "in:888"});
     for (const ProbeRun::Call& call : calls) {
         ASSERT_TRUE(call.fault.has_value());
-        EXPECT_NE(call.fault->find("Cannot open the trace file " + unreachable.string() +
-                                   " named by PORTIO_TRACE: No such file or directory."),
+        EXPECT_NE(call.fault->find("Cannot open the trace file \"" + unreachable.string() +
+                                   "\" named by PORTIO_TRACE: No such file or directory."),
                   std::string::npos)
             << *call.fault;
     }
