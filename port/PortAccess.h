@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <portio/Register.h>
 #include <portio/portio.h>
 #include <stdexcept>
 #include <string>
@@ -18,13 +19,14 @@ public:
 class PortAccess {
 public:
     // The parallel port under test.
-    static constexpr std::int16_t DataRegister = 888;    // 0x378
-    static constexpr std::int16_t StatusRegister = 889;  // 0x379
-    static constexpr std::int16_t ControlRegister = 890; // 0x37A
+    static constexpr std::int16_t DataRegister = portio::addressOf(portio::Register::Data);
+    static constexpr std::int16_t StatusRegister = portio::addressOf(portio::Register::Status);
+    static constexpr std::int16_t ControlRegister = portio::addressOf(portio::Register::Control);
 
-    // Whole control-register values written to select the data lines' direction.
+    // Whole control-register values written to select the data lines' direction: every bit
+    // clear, or only the direction bit set (the data lines are inputs).
     static constexpr std::int16_t TransmitMode = 0;
-    static constexpr std::int16_t ReceiveMode = 32; // bit 5: data lines are inputs
+    static constexpr std::int16_t ReceiveMode = portio::DirectionBit;
 
     // The library installed with the running program: ../lib/lpt-test/libinpout32.so from the
     // executable's own directory, never a search path or the working directory.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <portio/Register.h>
 #include <span>
 
 namespace {
@@ -46,7 +47,8 @@ constexpr std::array<BitLine, 6> StatusLines{{
 }};
 constexpr std::array<BitLine, 7> ControlLines{{
     {7, 6, 0, QT_TRANSLATE_NOOP("FieldText", "unused")},
-    {5, 5, 0, QT_TRANSLATE_NOOP("FieldText", "data direction (1 = input)")},
+    {portio::DirectionBitNumber, portio::DirectionBitNumber, 0,
+     QT_TRANSLATE_NOOP("FieldText", "data direction (1 = input)")},
     {4, 4, 0, QT_TRANSLATE_NOOP("FieldText", "interrupt enable")},
     {3, 3, 17, "nSelectIn", true},
     {2, 2, 16, "nInit"},
@@ -164,7 +166,8 @@ QString RegisterToolTip(PortRegister reg, const QString& text)
     if (reg == PortRegister::Data) {
         tip +=
             "<br>" +
-            FieldText::tr("While receiving (control bit 5 set), the levels are read from outside.");
+            FieldText::tr("While receiving (control bit %1 set), the levels are read from outside.")
+                .arg(portio::DirectionBitNumber);
     }
     return tip + "</p>";
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Register.h"
-
 #include <cstdint>
 #include <optional>
+#include <portio/Register.h>
 #include <string>
 
 namespace portio {

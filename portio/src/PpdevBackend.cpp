@@ -15,12 +15,6 @@
 
 namespace portio {
 
-namespace {
-
-constexpr std::uint8_t WritableControlBits = 0x0F;
-
-} // namespace
-
 PpdevBackend::PpdevBackend(SystemCalls& system, std::string device)
     : m_system(system), m_node(std::move(device))
 {
@@ -105,7 +99,7 @@ Fault PpdevBackend::write(Register reg, std::uint8_t value)
     case Register::Control: {
         // PPWCONTROL never switches the lines back to output, so the direction goes through
         // PPDATADIR both ways.
-        std::uint8_t lines = value & WritableControlBits;
+        std::uint8_t lines = value & ControlLineBits;
         if (Fault fault = control(PPWCONTROL, &lines, FaultMessages::Transfer::WriteControl)) {
             return fault;
         }
@@ -132,8 +126,8 @@ Fault PpdevBackend::read(Register reg, std::uint8_t& value)
         if (Fault fault = control(PPRCONTROL, &lines, FaultMessages::Transfer::ReadControl)) {
             return fault;
         }
-        value = static_cast<std::uint8_t>((lines & WritableControlBits) |
-                                          (m_reverse ? DirectionBit : 0));
+        value =
+            static_cast<std::uint8_t>((lines & ControlLineBits) | (m_reverse ? DirectionBit : 0));
         return std::nullopt;
     }
     }

@@ -70,14 +70,14 @@ The register takes the low 8 bits: %4 = binary %5</source>
         <translation>Контакты 18–25: земля.</translation>
     </message>
     <message>
-        <source>While receiving (control bit 5 set), the levels are read from outside.</source>
-        <translation>При приёме (бит 5 регистра управления = 1) уровни читаются снаружи.</translation>
-    </message>
-    <message>
         <source>Nothing was sent to register %1: &quot;%2&quot; is not a whole number.
 Type a whole number from -32768 to 32767; the field holds 3 characters, so from -99 to 999.</source>
         <translation>В регистр %1 ничего не отправлено: «%2» — не целое число.
 Введите целое число от -32768 до 32767; в поле помещается 3 символа, то есть от -99 до 999.</translation>
+    </message>
+    <message>
+        <source>While receiving (control bit %1 set), the levels are read from outside.</source>
+        <translation>При приёме (бит %1 регистра управления = 1) уровни читаются снаружи.</translation>
     </message>
 </context>
 <context>

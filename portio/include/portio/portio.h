@@ -1,8 +1,8 @@
 /* The port-I/O library's interface: one byte-wide register of the parallel port per call.
  *
- * The library serves the three registers at 888 (data), 889 (status) and 890 (control) and
- * refuses every other address. Values are 16-bit signed integers; the low 8 bits of a written
- * value reach the register and a read gives 0 to 255. */
+ * The library serves the data, status and control registers of the port under test, at the
+ * addresses portio/Register.h gives, and refuses every other address. Values are 16-bit signed
+ * integers; the low 8 bits of a written value reach the register and a read gives 0 to 255. */
 #ifndef PORTIO_PORTIO_H
 #define PORTIO_PORTIO_H
 
