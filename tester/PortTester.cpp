@@ -5,27 +5,45 @@
 
 void PortTester::ApplyTransmit()
 {
-    m_port.Out32(PortAccess::ControlRegister, PortAccess::TransmitMode);
+    out(PortAccess::ControlRegister, PortAccess::TransmitMode);
 }
 
 void PortTester::ApplyReceive()
 {
-    m_port.Out32(PortAccess::ControlRegister, PortAccess::ReceiveMode);
+    out(PortAccess::ControlRegister, PortAccess::ReceiveMode);
 }
 
 std::string PortTester::WriteDataReadBack(std::string_view text)
 {
     const std::int16_t value = TextToInteger(text);
-    m_port.Out32(PortAccess::DataRegister, value);
-    return IntegerToText(m_port.Inp32(PortAccess::DataRegister));
+    out(PortAccess::DataRegister, value);
+    return IntegerToText(in(PortAccess::DataRegister));
 }
 
 void PortTester::WriteControl(std::string_view text)
 {
-    m_port.Out32(PortAccess::ControlRegister, TextToInteger(text));
+    out(PortAccess::ControlRegister, TextToInteger(text));
 }
 
 std::string PortTester::ReadStatus()
 {
-    return IntegerToText(m_port.Inp32(PortAccess::StatusRegister));
+    return IntegerToText(in(PortAccess::StatusRegister));
+}
+
+void PortTester::out(std::int16_t port, std::int16_t value)
+{
+    try {
+        m_port.Out32(port, value);
+    } catch (const PortAccessError& error) {
+        throw PortError(error.what());
+    }
+}
+
+std::int16_t PortTester::in(std::int16_t port)
+{
+    try {
+        return m_port.Inp32(port);
+    } catch (const PortAccessError& error) {
+        throw PortError(error.what());
+    }
 }

@@ -1,16 +1,25 @@
 #pragma once
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 class PortAccess;
+
+// A port call that could not be carried out. what() is the port's own message: what failed,
+// why, and what to do.
+class PortError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The test operations behind the window's controls. Each takes a field text, converts it,
 // makes its fixed port calls and gives the text to show. It keeps no state: the port's
 // registers and the window's fields hold it all.
 //
 // A text that does not convert raises ConversionError before any port call; a port call that
-// fails raises PortAccessError at that call.
+// fails raises PortError at that call.
 class PortTester {
 public:
     explicit PortTester(PortAccess& port) : m_port(port) {}
@@ -27,5 +36,9 @@ public:
     std::string ReadStatus();
 
 private:
+    // The port calls, each failure raised as a PortError with the port's message.
+    void out(std::int16_t port, std::int16_t value);
+    std::int16_t in(std::int16_t port);
+
     PortAccess& m_port;
 };

@@ -2,7 +2,6 @@
 
 #include "FailureReporter.h"
 #include "FieldText.h"
-#include "PortAccess.h"
 #include "PortTester.h"
 #include "TextConversion.h"
 #include "ui_Form1.h"
@@ -82,7 +81,7 @@ bool Form1::perform(const QGroupBox& panel, const std::function<void()>& action)
         m_reporter.conversionFailed(this,
                                     ConversionFailureMessage(ShownCaption(panel.title()),
                                                              QString::fromStdString(error.text())));
-    } catch (const PortAccessError& error) {
+    } catch (const PortError& error) {
         m_reporter.portFailed(this, QString::fromUtf8(error.what()));
         return false;
     }

@@ -142,7 +142,6 @@ private slots:
         Rig rig;
         QCOMPARE(rig.form.objectName(), "Form1");
         QCOMPARE(rig.form.windowTitle(), "LPT test \"Zilvo\"");
-        QCOMPARE(rig.form.windowTitle().size(), 16);
         QVERIFY(rig.form.isWindow());
         QCOMPARE(rig.form.windowFlags() &
                      (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),

@@ -595,9 +595,9 @@ int runRefused(const std::string& label, const std::string& text,
     try {
         tester.ApplyTransmit();
         report.fail("the port refused", "the first call went through");
-    } catch (const PortAccessError& error) {
+    } catch (const PortError& error) {
         message = error.what();
-        report.pass("the port refused", "PortAccessError");
+        report.pass("the port refused", "PortError");
     }
     noteMessage(report, message);
     for (const std::string& fragment : fragments) {
@@ -612,7 +612,7 @@ int runRefused(const std::string& label, const std::string& text,
         try {
             strobe(tester, static_cast<unsigned char>(c));
             ++reached;
-        } catch (const PortAccessError&) {
+        } catch (const PortError&) {
         }
     }
     report.expect("bytes that reached the port", reached, 0);
