@@ -83,7 +83,9 @@ TEST(PortAccessBinding, FaultReportedByTheLibraryBecomesAnErrorWithItsMessage)
     } catch (const PortAccessError& error) {
         EXPECT_STREQ(error.what(), "The port is gone.");
     }
-    EXPECT_THROW(port.Inp32(PortAccess::DataRegister), PortAccessError);
+    // The fault was that call's alone: the next call stands on its own report.
+    recording::setInput(PortAccess::DataRegister, 7, library.path());
+    EXPECT_EQ(port.Inp32(PortAccess::DataRegister), 7);
 }
 
 TEST(PortAccessBinding, InstalledLibraryIsBesideTheProgramWhateverTheWorkingDirectory)

@@ -147,7 +147,7 @@ TEST_F(PortTesterTest, FailedReadBackComesAfterTheWrite)
     m_tester.ApplyTransmit();
     recording::failAfter(1, "The read failed.", m_library.path());
     EXPECT_THROW(m_tester.WriteDataReadBack("85"), PortError);
-    EXPECT_EQ(log(), "out 890 0\nout 888 85\nin 888 0\n");
+    EXPECT_EQ(log(), "out 890 0\nout 888 85\nin 888 255\n");
 }
 
 } // namespace

@@ -411,10 +411,10 @@ private slots:
         QTest::addColumn<int>("callsBefore");
         QTest::addColumn<QString>("calls");
         QTest::addColumn<QString>("field");
-        QTest::newRow("status read") << "Command5" << 0 << "in 889 0\n"
+        QTest::newRow("status read") << "Command5" << 0 << "in 889 255\n"
                                      << "Text3";
         QTest::newRow("data read-back, after its write")
-            << "Command3" << 1 << "out 888 255\nin 888 0\n"
+            << "Command3" << 1 << "out 888 255\nin 888 255\n"
             << "Text1";
         QTest::newRow("receive option") << "Option1" << 0 << "out 890 32\n"
                                         << "";

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(answer.m_icon, QMessageBox::Critical);
         QCOMPARE(answer.m_text, "status register not reached");
         QVERIFY2(printed.contains("status register not reached\n"), qPrintable(printed));
-        QCOMPARE(QString::fromStdString(recording::log()), "out 890 0\nin 889 0\n");
+        QCOMPARE(QString::fromStdString(recording::log()), "out 890 0\nin 889 255\n");
     }
 
     void conversionFailureWarnsAndTheRunGoesOn()

@@ -9,33 +9,39 @@
 
 namespace {
 
+// What the real library gives for a register it did not reach, and what a port with nothing
+// driving its lines reads.
+constexpr int16_t Unreached = 255;
+
 std::string g_log;
 std::map<int, int16_t> g_inputs;
 std::string g_fault;
-bool g_faulting = false;
-int g_callsLeft = -1; // calls that still go through before the fault; -1: no fault set
+bool g_faulting = false; // whether the most recent call failed
+int g_callsLeft = -1;    // calls that still go through before the failing one; -1: none set
 
-void count()
+// Whether the call being made is the one set to fail. The fault belongs to that call alone, as
+// the real library's belongs to its most recent call: the next one goes through again.
+bool failing()
 {
     g_faulting = g_callsLeft == 0;
-    if (g_callsLeft > 0) {
+    if (g_callsLeft >= 0) {
         --g_callsLeft;
     }
+    return g_faulting;
 }
 
 } // namespace
 
 RECORDING_EXPORT void Out32(int16_t address, int16_t value)
 {
-    count();
+    failing();
     g_log += "out " + std::to_string(address) + " " + std::to_string(value) + "\n";
 }
 
 RECORDING_EXPORT int16_t Inp32(int16_t address)
 {
-    count();
     const auto found = g_inputs.find(address);
-    const int16_t value = found != g_inputs.end() ? found->second : int16_t{0};
+    const int16_t value = failing() || found == g_inputs.end() ? Unreached : found->second;
     g_log += "in " + std::to_string(address) + " " + std::to_string(value) + "\n";
     return value;
 }
@@ -61,13 +67,14 @@ RECORDING_EXPORT void RecordingReset(void)
     g_callsLeft = -1;
 }
 
-// What Inp32 gives for address from now on (0 until set).
+// What Inp32 gives for address from now on (255 until set).
 RECORDING_EXPORT void RecordingSetInput(int16_t address, int16_t value)
 {
     g_inputs[address] = value;
 }
 
-// After `calls` more calls have gone through, every call reports message as its fault.
+// After `calls` more calls have gone through, the next one fails: PortIoFault gives message
+// and a read gives 255. The calls after it go through again.
 RECORDING_EXPORT void RecordingFailAfter(int calls, const char* message)
 {
     g_fault = message;

@@ -53,14 +53,15 @@ inline void reset(const std::string& path = defaultPath)
     entry<void()>(path, "RecordingReset")();
 }
 
-// What Inp32 gives for address from now on (0 until set).
+// What Inp32 gives for address from now on (255 until set).
 inline void setInput(std::int16_t address, std::int16_t value,
                      const std::string& path = defaultPath)
 {
     entry<void(std::int16_t, std::int16_t)>(path, "RecordingSetInput")(address, value);
 }
 
-// After `calls` more calls have gone through, every call reports message as its fault.
+// After `calls` more calls have gone through, the next one fails: PortIoFault gives message
+// and a read gives 255. The calls after it go through again.
 inline void failAfter(int calls, const char* message, const std::string& path = defaultPath)
 {
     entry<void(int, const char*)>(path, "RecordingFailAfter")(calls, message);
