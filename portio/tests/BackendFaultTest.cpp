@@ -51,9 +51,10 @@ void setActive(FakeSystemCalls& system, const std::string& port, const std::stri
     system.files["/proc/sys/dev/parport/" + port + "/devices/active"] = device + "\n";
 }
 
+// A loaded module has its folder in /sys/module.
 void loadLp(FakeSystemCalls& system)
 {
-    system.files["/sys/module/lp/parameters/reset"] = "N\n";
+    system.folders.insert("/sys/module/lp");
 }
 
 const std::vector<OpenFailure> OpenFailures{
@@ -63,7 +64,7 @@ const std::vector<OpenFailure> OpenFailures{
      {"There is no /dev/parport*", "sudo modprobe ppdev", "no parallel port at 0x378"}},
     {"PpdevNoPortListed",
      &Way::Ppdev,
-     [](FakeSystemCalls& s) { s.files["/proc/sys/dev/parport/default/timeslice"] = "200\n"; },
+     [](FakeSystemCalls& s) { s.folders.insert("/proc/sys/dev/parport"); }, // no port in it
      {"There is no /dev/parport*", "(/proc/sys/dev/parport lists none)", "sudo modprobe ppdev"}},
     {"PpdevNoneAt888",
      &Way::Ppdev,

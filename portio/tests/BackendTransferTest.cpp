@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using portio::Register;
@@ -59,6 +60,24 @@ TEST_F(PortioPpdev, DataAndStatus)
     EXPECT_EQ(data, 0x5A);
     EXPECT_EQ(status, 0x78);
     EXPECT_EQ(system.calls, (Calls{"PPWDATA 170", "PPRDATA", "PPRSTATUS"}));
+}
+
+TEST(PortioPpdevDevice, ReadsThePortBehindTheNodeItOpened)
+{
+    for (const auto& [node, data, status] :
+         {std::tuple{"/dev/parport0", 0x11, 0x22}, std::tuple{"/dev/parport1", 0x5A, 0x78}}) {
+        FakeSystemCalls system;
+        system.addParport("parport0", "632\t0\n");
+        system.addParport("parport1", "888\t1912\n");
+        system.levels = {{632, 0x11}, {633, 0x22}, {888, 0x5A}, {889, 0x78}};
+        portio::PpdevBackend backend(system, node);
+        ASSERT_EQ(backend.open(), std::nullopt) << node;
+        std::uint8_t read = 0;
+        ASSERT_EQ(backend.read(Register::Data, read), std::nullopt) << node;
+        EXPECT_EQ(read, data) << node;
+        ASSERT_EQ(backend.read(Register::Status, read), std::nullopt) << node;
+        EXPECT_EQ(read, status) << node;
+    }
 }
 
 TEST_F(PortioPpdev, StatusWriteReachesNothing)

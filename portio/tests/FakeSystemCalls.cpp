@@ -1,8 +1,9 @@
 #include "FakeSystemCalls.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <linux/ppdev.h>
-#include <set>
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 
@@ -52,22 +53,28 @@ int FakeSystemCalls::stat(const std::string& path, struct stat& info)
     return -ENOENT;
 }
 
+// The lowest descriptor not in use, from FirstFd on, as the kernel gives the lowest free one.
 int FakeSystemCalls::open(const std::string& path, int)
 {
     calls.push_back("open " + path);
     if (const auto error = openErrors.find(path); error != openErrors.end()) {
         return -error->second;
     }
-    return FirstFd;
+    int fd = FirstFd;
+    while (m_open.contains(fd)) {
+        ++fd;
+    }
+    m_open[fd] = path;
+    return fd;
 }
 
 int FakeSystemCalls::close(int fd)
 {
     calls.push_back("close " + std::to_string(fd));
-    return 0;
+    return m_open.erase(fd) == 1 ? 0 : -EBADF;
 }
 
-int FakeSystemCalls::ioctl(int, unsigned long request, void* argument)
+int FakeSystemCalls::ioctl(int fd, unsigned long request, void* argument)
 {
     const std::string name = ioctlName(request);
     std::string call = name;
@@ -77,13 +84,19 @@ int FakeSystemCalls::ioctl(int, unsigned long request, void* argument)
         call += " " + std::to_string(*static_cast<int*>(argument));
     }
     calls.push_back(call);
+    const auto open = m_open.find(fd);
+    if (open == m_open.end()) {
+        return -EBADF;
+    }
     if (const auto error = ioctlErrors.find(name); error != ioctlErrors.end()) {
         return -error->second;
     }
-    if (request == PPRDATA) {
-        *static_cast<unsigned char*>(argument) = level(888);
-    } else if (request == PPRSTATUS) {
-        *static_cast<unsigned char*>(argument) = level(889);
+    if (request == PPRDATA || request == PPRSTATUS) {
+        // The node's own port; one that /proc does not place reads as lines nobody drives.
+        const std::optional<std::uint16_t> base = baseOf(open->second);
+        const int offset = request == PPRDATA ? 0 : 1;
+        *static_cast<unsigned char*>(argument) =
+            base ? level(static_cast<std::uint16_t>(*base + offset)) : 0xFF;
     } else if (request == PPRCONTROL) {
         *static_cast<unsigned char*>(argument) = controlCopy;
     }
@@ -133,7 +146,7 @@ portio::SystemCalls::FileText FakeSystemCalls::readFile(const std::string& path)
     if (const auto file = files.find(path); file != files.end()) {
         return {file->second, 0};
     }
-    return {{}, ENOENT};
+    return {{}, isFolder(path) ? EISDIR : absence(path)};
 }
 
 portio::SystemCalls::Listing FakeSystemCalls::listDirectory(const std::string& path)
@@ -141,16 +154,22 @@ portio::SystemCalls::Listing FakeSystemCalls::listDirectory(const std::string& p
     if (const auto error = fileErrors.find(path); error != fileErrors.end()) {
         return {{}, error->second};
     }
+    if (!isFolder(path)) {
+        return {{}, files.contains(path) ? ENOTDIR : absence(path)};
+    }
     const std::string prefix = path + "/";
     std::set<std::string> names;
-    for (const auto& [file, content] : files) {
-        if (file.compare(0, prefix.size(), prefix) == 0) {
-            const std::string rest = file.substr(prefix.size());
+    auto add = [&](const std::string& below) {
+        if (below.starts_with(prefix)) {
+            const std::string rest = below.substr(prefix.size());
             names.insert(rest.substr(0, rest.find('/')));
         }
+    };
+    for (const auto& [file, content] : files) {
+        add(file);
     }
-    if (names.empty()) {
-        return {{}, ENOENT};
+    for (const std::string& folder : folders) {
+        add(folder);
     }
     return {{names.begin(), names.end()}, 0};
 }
@@ -159,4 +178,45 @@ std::uint8_t FakeSystemCalls::level(std::uint16_t port) const
 {
     const auto found = levels.find(port);
     return found != levels.end() ? found->second : 0xFF;
+}
+
+bool FakeSystemCalls::isFolder(const std::string& path) const
+{
+    if (folders.contains(path)) {
+        return true;
+    }
+    const std::string prefix = path + "/";
+    const auto below = [&](const std::string& other) { return other.starts_with(prefix); };
+    return std::any_of(files.begin(), files.end(),
+                       [&](const auto& file) { return below(file.first); }) ||
+           std::any_of(folders.begin(), folders.end(), below);
+}
+
+int FakeSystemCalls::absence(const std::string& path) const
+{
+    for (auto slash = path.rfind('/'); slash != 0 && slash != std::string::npos;
+         slash = path.rfind('/', slash - 1)) {
+        if (files.contains(path.substr(0, slash))) {
+            return ENOTDIR;
+        }
+    }
+    return ENOENT;
+}
+
+std::optional<std::uint16_t> FakeSystemCalls::baseOf(const std::string& node) const
+{
+    const std::string name = node.substr(node.rfind('/') + 1);
+    if (!name.starts_with("parport")) {
+        return std::nullopt;
+    }
+    const auto file = files.find("/proc/sys/dev/parport/" + name + "/base-addr");
+    if (file == files.end()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const long base = std::strtol(file->second.c_str(), &end, 10);
+    if (end == file->second.c_str() || base < 0 || base > 0xFFFF) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(base);
 }

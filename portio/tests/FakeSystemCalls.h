@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,8 @@ public:
     FileText readFile(const std::string& path) override;
     Listing listDirectory(const std::string& path) override;
 
-    std::map<std::string, std::string> files; // path -> content; directories implied
+    std::map<std::string, std::string> files; // path -> content; the folders above it exist
+    std::set<std::string> folders;            // folders that exist even with nothing in them
     std::map<std::string, int> fileErrors;    // path -> errno of reading or listing it
     std::map<std::string, int> openErrors;    // path -> errno of opening it
     // What stat finds: path -> file type (S_IFCHR, S_IFREG...) and device major. Paths not
@@ -37,13 +40,23 @@ public:
     std::map<std::string, std::pair<mode_t, unsigned>> nodes;
     std::map<std::string, int> ioctlErrors; // ioctl name, e.g. "PPCLAIM" -> errno
     int iopermError = 0;
-    long transferResult = 1;                      // pread/pwrite result when not 1 (-errno)
-    std::map<std::uint16_t, std::uint8_t> levels; // what a port reads (inb, PPR*, pread)
-    std::uint8_t controlCopy = 0x0C;              // what PPRCONTROL gives
+    long transferResult = 1; // pread/pwrite result when not 1 (-errno)
+    // What the lines at a port address read (inb, pread, and PPRDATA and PPRSTATUS at the base
+    // that /proc gives for the open node's port); 0xFF where nothing is set.
+    std::map<std::uint16_t, std::uint8_t> levels;
+    std::uint8_t controlCopy = 0x0C; // what PPRCONTROL gives
 
     // Every call made, in order, e.g. "open /dev/parport0", "PPWDATA 170", "outb 44 888".
     std::vector<std::string> calls;
 
 private:
     std::uint8_t level(std::uint16_t port) const;
+    bool isFolder(const std::string& path) const;
+    // Why a path that is neither file nor folder cannot be read: ENOTDIR below a file, else
+    // ENOENT.
+    int absence(const std::string& path) const;
+    // The base address /proc gives for the port behind a ppdev node, if it gives one.
+    std::optional<std::uint16_t> baseOf(const std::string& node) const;
+
+    std::map<int, std::string> m_open; // fd -> the path it was opened on
 };
