@@ -1,4 +1,5 @@
-// The built library on this machine, with no setting: auto must find no port and say why.
+// The built library on this machine, with no setting: auto must find no port and say why,
+// whatever the kernel has of parallel ports short of one at 0x378.
 
 #include "PortDiscovery.h"
 #include "ProbeRun.h"
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,29 +18,85 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+std::string noneRegistered(const std::string& evidence)
+{
+    return "There is no /dev/parport*: no parallel port is registered with the kernel (" +
+           evidence +
+           "). Load the drivers with sudo modprobe ppdev (and sudo modprobe parport_pc for a port "
+           "on the mainboard), or this machine has no parallel port at 0x378.";
+}
+
+// Why auto finds no port on this machine, as the ppdev line of its message gives it, read from
+// the kernel's parport tree here rather than through the library: no parport module, the module
+// with no port, or ports at other addresses. Empty, with `skip` set, where the tree has a port
+// at 0x378 or cannot be read.
+std::string noPortReason(std::string& skip)
+{
+    const fs::path tree = "/proc/sys/dev/parport";
+    std::error_code error;
+    if (!fs::exists(tree, error) && !error) {
+        return noneRegistered("/proc/sys/dev/parport does not exist");
+    }
+    const std::string prefix = "parport";
+    std::set<std::string> ports; // in name order, as the library lists them
+    for (const auto& entry : fs::directory_iterator(tree, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && name.size() > prefix.size() &&
+            name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+            ports.insert(name);
+        }
+    }
+    if (error) {
+        skip = "cannot list " + tree.string() + ": " + error.message();
+        return {};
+    }
+    if (ports.empty()) {
+        return noneRegistered("/proc/sys/dev/parport lists none");
+    }
+    std::string list;
+    for (const std::string& port : ports) {
+        long base = -1;
+        std::ifstream(tree / port / "base-addr") >> base;
+        if (base < 0) {
+            skip = "cannot read the base address of " + port;
+            return {};
+        }
+        if (base == portio::PortBase) {
+            skip = "this machine has a parallel port at 0x378 (" + port + ")";
+            return {};
+        }
+        std::ostringstream shown;
+        shown << port << " at 0x" << std::hex << base << std::dec << " (" << base << ")";
+        list += (list.empty() ? "" : ", ") + shown.str();
+    }
+    return "No parallel port of the kernel is at 0x378 (888); it has " + list +
+           ". To test another port, name its node with PORTIO_DEVICE=/dev/parportN.";
+}
+
 TEST(PortioThisMachine, AutoFindsNoPortAndGivesTheWholeMessage)
 {
+    std::string skip;
+    const std::string reason = noPortReason(skip);
+    if (!skip.empty()) {
+        GTEST_SKIP() << skip;
+    }
     portio::SystemCalls system;
-    std::string node;
-    if (!portio::PortDiscovery(system).findParport(portio::PortBase, node) ||
-        portio::PortDiscovery(system).reportsPort(portio::PortBase)) {
+    if (portio::PortDiscovery(system).reportsPort(portio::PortBase)) {
         GTEST_SKIP() << "this machine reports a parallel port at 0x378";
     }
     const auto calls = ProbeRun::run({}, {"out:890:0", "in:888", "in:889"});
 
+    const std::string notTried =
+        "not tried: the system reports no parallel port at 0x378 (no PnP device PNP0400 or "
+        "PNP0401 with io 0x378, and no 0378 in /proc/ioports). Without a port there, direct "
+        "access would read numbers that mean nothing.\n";
     const std::string expected =
-        "The parallel port could not be opened. Tried:\n"
-        "- ppdev: There is no /dev/parport*: no parallel port is registered with the kernel "
-        "(/proc/sys/dev/parport does not exist). Load the drivers with sudo modprobe ppdev (and "
-        "sudo modprobe parport_pc for a port on the mainboard), or this machine has no parallel "
-        "port at 0x378.\n"
-        "- direct I/O: not tried: the system reports no parallel port at 0x378 (no PnP device "
-        "PNP0400 or PNP0401 with io 0x378, and no 0378 in /proc/ioports). Without a port there, "
-        "direct access would read numbers that mean nothing.\n"
-        "- /dev/port: not tried: the system reports no parallel port at 0x378 (no PnP device "
-        "PNP0400 or PNP0401 with io 0x378, and no 0378 in /proc/ioports). Without a port there, "
-        "direct access would read numbers that mean nothing.\n"
-        "To try the tool without hardware, start it with PORTIO_BACKEND=sim.";
+        "The parallel port could not be opened. Tried:\n- ppdev: " + reason +
+        "\n- direct I/O: " + notTried + "- /dev/port: " + notTried +
+        "To try the tool without hardware, start it with "
+        "PORTIO_BACKEND=sim.";
     for (const ProbeRun::Call& call : calls) {
         EXPECT_EQ(call.fault, expected) << "as user " << ::geteuid();
     }
