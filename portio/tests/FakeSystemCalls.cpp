@@ -11,6 +11,12 @@ namespace {
 
 constexpr int FirstFd = 40;
 
+// Where the kernel gives the base address of a registered port such as parport0.
+std::string baseAddrFile(const std::string& port)
+{
+    return "/proc/sys/dev/parport/" + port + "/base-addr";
+}
+
 std::string ioctlName(unsigned long request)
 {
     static const std::map<unsigned long, std::string> names{
@@ -26,7 +32,7 @@ std::string ioctlName(unsigned long request)
 
 void FakeSystemCalls::addParport(const std::string& name, const std::string& baseAddr)
 {
-    files["/proc/sys/dev/parport/" + name + "/base-addr"] = baseAddr;
+    files[baseAddrFile(name)] = baseAddr;
 }
 
 void FakeSystemCalls::addPnpDevice(const std::string& name, const std::string& ids,
@@ -209,7 +215,7 @@ std::optional<std::uint16_t> FakeSystemCalls::baseOf(const std::string& node) co
     if (!name.starts_with("parport")) {
         return std::nullopt;
     }
-    const auto file = files.find("/proc/sys/dev/parport/" + name + "/base-addr");
+    const auto file = files.find(baseAddrFile(name));
     if (file == files.end()) {
         return std::nullopt;
     }
