@@ -18,6 +18,10 @@ public:
     virtual Fault open() = 0;
     virtual Fault write(Register reg, std::uint8_t value) = 0;
     virtual Fault read(Register reg, std::uint8_t& value) = 0;
+
+    // Which way reaches the port, and where, as one line for the user; set by a successful
+    // open().
+    virtual std::string way() const = 0;
 };
 
 } // namespace portio

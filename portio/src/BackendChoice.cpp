@@ -42,8 +42,16 @@ std::string rawWaysBarred(const Settings& settings, SystemCalls& system, const P
     case PpdevBackend::Reach::NoPort:
         break;
     }
-    if (!PortDiscovery(system).reportsPort(PortBase)) {
+    PortDiscovery discovery(system);
+    if (!discovery.reportsPort(PortBase)) {
         return FaultMessages::noPortReported();
+    }
+    // The kernel's driver is there and lets go of this port: someone took it from the kernel.
+    if (ppdev.reach() == PpdevBackend::Reach::NoPort) {
+        const FaultMessages::KernelState state = discovery.kernelState(PortBase);
+        if (state.parportPcLoaded && !state.pnpDevice.empty() && !state.pnpBound) {
+            return FaultMessages::portUnbound();
+        }
     }
     return {};
 }

@@ -11,8 +11,8 @@ namespace portio {
 
 // Opens the backend that the settings choose. auto tries ppdev, then direct I/O and /dev/port
 // only where the system reports a port at 0x378 and the kernel neither serves it through a
-// ppdev node nor lists a user on it: auto never goes round the kernel's claim. It never falls
-// back on the simulator.
+// ppdev node, nor lists a user on it, nor has its driver loaded with the port's PnP device let
+// go of: auto never goes round the kernel's claim. It never falls back on the simulator.
 class BackendChoice {
 public:
     // The open backend, or null with failure set to the one message: what was tried, why each

@@ -1,7 +1,9 @@
 #include "DevPortBackend.h"
 
 #include "FaultMessages.h"
+#include "PortDiscovery.h"
 
+#include <cerrno>
 #include <fcntl.h>
 
 namespace portio {
@@ -17,10 +19,17 @@ Fault DevPortBackend::open()
 {
     const int fd = m_system.open("/dev/port", O_RDWR);
     if (fd < 0) {
-        return FaultMessages::explain(FaultMessages::Step::OpenDevPort, {}, -fd);
+        const std::string lockdown =
+            -fd == EPERM || -fd == EACCES ? PortDiscovery(m_system).lockdownMode() : std::string();
+        return FaultMessages::explain(FaultMessages::Step::OpenDevPort, {}, -fd, lockdown);
     }
     m_fd = fd;
     return std::nullopt;
+}
+
+std::string DevPortBackend::way() const
+{
+    return FaultMessages::wayDevPort();
 }
 
 Fault DevPortBackend::check(long count, FaultMessages::Direction direction, Register reg)

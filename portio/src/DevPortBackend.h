@@ -18,6 +18,7 @@ public:
     Fault open() override;
     Fault write(Register reg, std::uint8_t value) override;
     Fault read(Register reg, std::uint8_t& value) override;
+    std::string way() const override;
 
 private:
     static Fault check(long count, FaultMessages::Direction direction, Register reg);

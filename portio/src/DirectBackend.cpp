@@ -1,6 +1,9 @@
 #include "DirectBackend.h"
 
 #include "FaultMessages.h"
+#include "PortDiscovery.h"
+
+#include <cerrno>
 
 namespace portio {
 
@@ -11,9 +14,16 @@ Fault DirectBackend::open()
     }
     const int result = m_system.ioperm(PortBase, 3, 1);
     if (result < 0) {
-        return FaultMessages::explain(FaultMessages::Step::GrantPorts, {}, -result);
+        const std::string lockdown =
+            -result == EPERM ? PortDiscovery(m_system).lockdownMode() : std::string();
+        return FaultMessages::explain(FaultMessages::Step::GrantPorts, {}, -result, lockdown);
     }
     return std::nullopt;
+}
+
+std::string DirectBackend::way() const
+{
+    return FaultMessages::wayDirect();
 }
 
 Fault DirectBackend::write(Register reg, std::uint8_t value)

@@ -20,6 +20,16 @@ const char* needsRawIo()
                       "(PORTIO_BACKEND=ppdev), which needs only group lp.");
 }
 
+// The kernel refused a raw way because it is locked down in mode.
+std::string lockedDown(const std::string& mode)
+{
+    return formatted(translated("This kernel is locked down (%s, as /sys/kernel/security/lockdown "
+                                "shows; Secure Boot turns that on), and then it refuses direct "
+                                "port access even to root. Use ppdev instead "
+                                "(PORTIO_BACKEND=ppdev), which needs only group lp."),
+                     mode.c_str());
+}
+
 std::string hex(long value)
 {
     char text[16];
@@ -84,14 +94,12 @@ std::string FaultMessages::systemError(int error)
     return std::error_code(error, std::generic_category()).message();
 }
 
-std::string FaultMessages::explain(Step step, const std::string& subject, int error)
+std::string FaultMessages::explain(Step step, const std::string& subject, int error,
+                                   const std::string& lockdown)
 {
+    const std::string rawIoRefused = lockdown.empty() ? needsRawIo() : lockedDown(lockdown);
     switch (step) {
     case Step::ListParports:
-        if (error == ENOENT) {
-            return noParportRegistered(
-                formatted(translated("(%s does not exist)"), subject.c_str()));
-        }
         return formatted(translated("Cannot list %s: %s."), subject.c_str(),
                          systemError(error).c_str());
     case Step::ReadBaseAddress:
@@ -120,7 +128,7 @@ std::string FaultMessages::explain(Step step, const std::string& subject, int er
         if (error == EPERM) {
             return formatted(translated("The kernel refused direct access to ports 888 to 890 "
                                         "(ioperm: operation not permitted). %s"),
-                             needsRawIo());
+                             rawIoRefused.c_str());
         }
         if (error == ENOSYS) {
             return translated("This kernel offers no direct port access (ioperm is not "
@@ -132,7 +140,7 @@ std::string FaultMessages::explain(Step step, const std::string& subject, int er
     case Step::OpenDevPort:
         if (error == EPERM || error == EACCES) {
             return formatted(translated("Cannot open /dev/port: permission denied. %s"),
-                             needsRawIo());
+                             rawIoRefused.c_str());
         }
         if (error == ENOENT) {
             return translated("/dev/port does not exist: this kernel is built without it. Use "
@@ -176,6 +184,9 @@ std::string FaultMessages::parportTransferFailed(Transfer transfer, const std::s
     case Transfer::ReadControl:
         what = translated("Reading control from %s");
         break;
+    case Transfer::WriteStatus:
+        what = translated("Writing status to %s");
+        break;
     }
     return explain(Step::ParportTransfer, formatted(what, subject.c_str()), error);
 }
@@ -189,13 +200,53 @@ std::string FaultMessages::devPortTransferFailed(Direction direction, int addres
     return explain(Step::DevPortTransfer, subject, error);
 }
 
-std::string FaultMessages::noParportRegistered(const std::string& evidence)
+std::string FaultMessages::noParportRegistered(const std::string& evidence,
+                                               const KernelState& state)
 {
+    if (!state.parportLoaded) {
+        return formatted(translated("There is no /dev/parport*: no parallel port is registered "
+                                    "with the kernel %s, and its parallel-port drivers are not "
+                                    "loaded. Load them with sudo modprobe parport_pc and sudo "
+                                    "modprobe ppdev, or this machine has no parallel port at "
+                                    "0x378."),
+                         evidence.c_str());
+    }
+    if (!state.parportPcLoaded) {
+        return formatted(translated("There is no /dev/parport*: no parallel port is registered "
+                                    "with the kernel %s. Its parport module is loaded, but not "
+                                    "parport_pc, the driver of ports on the mainboard and of "
+                                    "most PCI cards: load it with sudo modprobe parport_pc (and "
+                                    "sudo modprobe ppdev)."),
+                         evidence.c_str());
+    }
+    if (!state.pnpDevice.empty() && !state.pnpBound) {
+        const char* device = state.pnpDevice.c_str();
+        return formatted(translated("There is no /dev/parport*: no parallel port is registered "
+                                    "with the kernel %s. Its driver parport_pc is loaded but does "
+                                    "not serve the port at 0x378: the port's PnP device %s is "
+                                    "bound to no driver. Give it back with echo -n %s | sudo tee "
+                                    "/sys/bus/pnp/drivers/parport_pc/bind, or reload the driver "
+                                    "with sudo modprobe -r parport_pc && sudo modprobe "
+                                    "parport_pc."),
+                         evidence.c_str(), device, device);
+    }
     return formatted(translated("There is no /dev/parport*: no parallel port is registered with "
-                                "the kernel %s. Load the drivers with sudo modprobe ppdev (and "
-                                "sudo modprobe parport_pc for a port on the mainboard), or this "
-                                "machine has no parallel port at 0x378."),
+                                "the kernel %s, although its driver parport_pc is loaded: the "
+                                "driver found no port. Check that the port is enabled in the "
+                                "BIOS setup, and try another mode for it there (SPP, or ECP and "
+                                "EPP). For a port at another address, load the driver with that "
+                                "address, e.g. sudo modprobe -r parport_pc && sudo modprobe "
+                                "parport_pc io=0x3bc; a port taken from the driver is given back "
+                                "under /sys/bus/pnp/drivers/parport_pc/bind."),
                      evidence.c_str());
+}
+
+std::string FaultMessages::portUnbound()
+{
+    return translated("not tried: the parallel-port driver parport_pc is loaded but does not "
+                      "serve the port at 0x378, so someone took the port from the kernel, maybe "
+                      "on purpose. Give it back as said above, or set PORTIO_BACKEND=direct to "
+                      "go round the kernel all the same.");
 }
 
 std::string FaultMessages::noParportAt(std::uint16_t base, const std::vector<RegisteredPort>& ports)
@@ -306,6 +357,29 @@ std::string FaultMessages::openFailure(const std::vector<Attempt>& attempts)
     text += "\n";
     text += translated("To try the tool without hardware, start it with PORTIO_BACKEND=sim.");
     return text;
+}
+
+std::string FaultMessages::wayPpdev(const std::string& node, std::optional<long> base)
+{
+    if (!base) {
+        return formatted(translated("Port: ppdev, %s"), node.c_str());
+    }
+    return formatted(translated("Port: ppdev, %s (%s)"), node.c_str(), hex(*base).c_str());
+}
+
+std::string FaultMessages::wayDirect()
+{
+    return translated("Port: direct I/O at 0x378 (bypasses the kernel's drivers)");
+}
+
+std::string FaultMessages::wayDevPort()
+{
+    return translated("Port: /dev/port at 0x378 (bypasses the kernel's drivers)");
+}
+
+std::string FaultMessages::waySimulated()
+{
+    return translated("Port: simulated — no hardware");
 }
 
 std::string FaultMessages::refusedAddress(int address)

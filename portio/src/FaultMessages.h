@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ class FaultMessages {
 public:
     // What was being done when a system call failed.
     enum class Step {
-        ListParports,     // subject: /proc/sys/dev/parport
+        ListParports,     // subject: /proc/sys/dev/parport; not for ENOENT
         ReadBaseAddress,  // subject: .../parportN/base-addr
         OpenParport,      // subject: the ppdev node at 888
         OpenNamedParport, // subject: the ppdev node named by PORTIO_DEVICE
@@ -25,8 +26,10 @@ public:
         DevPortTransfer,  // subject: e.g. "reading port 888 through /dev/port"
     };
 
-    // error is an errno value; 0 means a transfer that moved no byte.
-    static std::string explain(Step step, const std::string& subject, int error);
+    // error is an errno value; 0 means a transfer that moved no byte. lockdown: the mode the
+    // kernel is locked down in, for GrantPorts and OpenDevPort; empty when it is not.
+    static std::string explain(Step step, const std::string& subject, int error,
+                               const std::string& lockdown = {});
 
     // One move of a byte between the program and a register.
     enum class Transfer {
@@ -36,6 +39,7 @@ public:
         ReadData,
         ReadStatus,
         ReadControl,
+        WriteStatus, // reaches no register, but still needs the port
     };
     // A ppdev ioctl failed. subject: the node as messages name it; error is an errno value.
     static std::string parportTransferFailed(Transfer transfer, const std::string& subject,
@@ -49,8 +53,17 @@ public:
         std::string name;
         long base = 0;
     };
-    // evidence: e.g. "(/proc/sys/dev/parport lists none)".
-    static std::string noParportRegistered(const std::string& evidence);
+    // What the kernel shows of its parallel-port drivers and of the port at 0x378.
+    struct KernelState {
+        bool parportLoaded = false;   // /sys/module/parport
+        bool parportPcLoaded = false; // /sys/module/parport_pc
+        std::string pnpDevice;        // the PnP parallel port at 0x378, e.g. "00:00"; or empty
+        bool pnpBound = false;        // it is bound to a driver
+    };
+    // evidence: e.g. "(/proc/sys/dev/parport lists none)"; the advice follows the state.
+    static std::string noParportRegistered(const std::string& evidence, const KernelState& state);
+    // Why auto tries no raw way on a port whose driver is loaded but lets go of it.
+    static std::string portUnbound();
     static std::string noParportAt(std::uint16_t base, const std::vector<RegisteredPort>& ports);
     static std::string unreadableBaseAddress(const std::string& path, const std::string& text);
     static std::string directUnavailable();
@@ -84,6 +97,12 @@ public:
     };
     // The one message of a port that could not be opened, ending with the simulator hint.
     static std::string openFailure(const std::vector<Attempt>& attempts);
+
+    // The way to the port in use, one line for the window: the way, and where it reaches.
+    static std::string wayPpdev(const std::string& node, std::optional<long> base);
+    static std::string wayDirect();
+    static std::string wayDevPort();
+    static std::string waySimulated();
 
     static std::string refusedAddress(int address);
     // accepted: the values PORTIO_BACKEND may have, in the order the message lists them.

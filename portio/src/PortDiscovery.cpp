@@ -4,6 +4,7 @@
 #include "Translation.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <sstream>
 #include <vector>
@@ -83,6 +84,10 @@ Fault PortDiscovery::findParport(std::uint16_t base, std::string& node)
 {
     const std::string directory = parportDirectory();
     const SystemCalls::Listing listing = m_system.listDirectory(directory);
+    if (listing.error == ENOENT) {
+        return FaultMessages::noParportRegistered(
+            formatted(translated("(%s does not exist)"), directory.c_str()), kernelState(base));
+    }
     if (listing.error != 0) {
         return FaultMessages::explain(FaultMessages::Step::ListParports, directory, listing.error);
     }
@@ -115,17 +120,52 @@ Fault PortDiscovery::findParport(std::uint16_t base, std::string& node)
     }
     if (ports.empty()) {
         return FaultMessages::noParportRegistered(
-            formatted(translated("(%s lists none)"), directory.c_str()));
+            formatted(translated("(%s lists none)"), directory.c_str()), kernelState(base));
     }
     return FaultMessages::noParportAt(base, ports);
 }
 
 bool PortDiscovery::reportsPort(std::uint16_t base)
 {
-    return pnpReports(base) || ioportsReports(base);
+    return !pnpDeviceAt(base).empty() || ioportsReports(base);
 }
 
-bool PortDiscovery::pnpReports(std::uint16_t base)
+bool PortDiscovery::loaded(const char* module)
+{
+    return m_system.listDirectory(m_system.sysRoot() + "/module/" + module).error == 0;
+}
+
+FaultMessages::KernelState PortDiscovery::kernelState(std::uint16_t base)
+{
+    FaultMessages::KernelState state;
+    state.parportLoaded = loaded("parport");
+    state.parportPcLoaded = loaded("parport_pc");
+    state.pnpDevice = pnpDeviceAt(base);
+    if (!state.pnpDevice.empty()) {
+        // A bound device has its driver's folder behind the link "driver".
+        state.pnpBound = m_system
+                             .listDirectory(m_system.sysRoot() + "/bus/pnp/devices/" +
+                                            state.pnpDevice + "/driver")
+                             .error == 0;
+    }
+    return state;
+}
+
+std::string PortDiscovery::lockdownMode()
+{
+    // "none [integrity] confidentiality": the mode in force is the one in brackets.
+    const std::string text =
+        m_system.readFile(m_system.sysRoot() + "/kernel/security/lockdown").text;
+    const std::size_t open = text.find('[');
+    const std::size_t close = text.find(']', open);
+    if (open == std::string::npos || close == std::string::npos) {
+        return {};
+    }
+    const std::string mode = text.substr(open + 1, close - open - 1);
+    return mode == "none" ? std::string() : mode;
+}
+
+std::string PortDiscovery::pnpDeviceAt(std::uint16_t base)
 {
     const std::string directory = m_system.sysRoot() + "/bus/pnp/devices";
     for (const std::string& device : m_system.listDirectory(directory).names) {
@@ -146,11 +186,11 @@ bool PortDiscovery::pnpReports(std::uint16_t base)
             long start = 0;
             if (line.compare(0, 5, "io 0x") == 0 && leadingNumber(line.substr(5), start, 16) &&
                 start == base) {
-                return true;
+                return device;
             }
         }
     }
-    return false;
+    return {};
 }
 
 bool PortDiscovery::ioportsReports(std::uint16_t base)

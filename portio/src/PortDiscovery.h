@@ -33,10 +33,21 @@ public:
     // a range starting there.
     bool reportsPort(std::uint16_t base);
 
+    // Which of the kernel's parallel-port drivers are loaded (/sys/module), and the PnP
+    // parallel port at base, if there is one (/sys/bus/pnp/devices).
+    FaultMessages::KernelState kernelState(std::uint16_t base);
+
+    // The mode in which the kernel is locked down, as /sys/kernel/security/lockdown shows it
+    // in brackets ("integrity", "confidentiality"); empty when it is not locked down or does
+    // not say.
+    std::string lockdownMode();
+
 private:
     // The kernel's parport tree: one parportN folder per registered port.
     std::string parportDirectory() const { return m_system.procRoot() + "/sys/dev/parport"; }
-    bool pnpReports(std::uint16_t base);
+    // The name (e.g. "00:00") of the PnP parallel port whose io starts at base; empty if none.
+    std::string pnpDeviceAt(std::uint16_t base);
+    bool loaded(const char* module);
     bool ioportsReports(std::uint16_t base);
 
     SystemCalls& m_system;

@@ -47,6 +47,8 @@ bool PortIo::ready()
             m_backend = BackendChoice::open(settings, m_system, failure);
             if (!m_backend) {
                 fault = failure;
+            } else {
+                m_way = m_backend->way();
             }
         }
         if (fault) {

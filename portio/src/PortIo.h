@@ -30,6 +30,10 @@ public:
     // was not reached, or it was and its trace line could not be written.
     const char* fault() const { return m_fault ? m_fault->c_str() : nullptr; }
 
+    // The way that reaches the port and where, as one line for the user; null until a call has
+    // opened the port, and for a run whose port could not be opened.
+    const char* way() const { return m_way.empty() ? nullptr : m_way.c_str(); }
+
 private:
     static std::optional<Register> registerAt(std::int16_t address);
     // Opens at the first call; false, with the fault set, when the port cannot be used.
@@ -43,6 +47,7 @@ private:
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<TraceLog> m_trace;
     Fault m_fault;
+    std::string m_way;
 };
 
 } // namespace portio

@@ -77,6 +77,25 @@ Fault PpdevBackend::open()
         return FaultMessages::explain(FaultMessages::Step::ClaimParport, m_subject, -result);
     }
     m_fd = fd;
+    m_way = FaultMessages::wayPpdev(shownNode, named ? discovery.baseOf(m_node)
+                                                     : std::optional<long>(PortBase));
+    return std::nullopt;
+}
+
+std::string PpdevBackend::way() const
+{
+    return m_way;
+}
+
+Fault PpdevBackend::gone(FaultMessages::Transfer transfer)
+{
+    if (!m_gone) {
+        unsigned int modes = 0;
+        m_gone = m_system.ioctl(m_fd, PPGETMODES, &modes) == -ENODEV;
+    }
+    if (m_gone) {
+        return FaultMessages::parportTransferFailed(transfer, m_subject, ENODEV);
+    }
     return std::nullopt;
 }
 
@@ -90,6 +109,32 @@ Fault PpdevBackend::control(unsigned long request, void* argument, FaultMessages
 }
 
 Fault PpdevBackend::write(Register reg, std::uint8_t value)
+{
+    using Transfer = FaultMessages::Transfer;
+    if (!m_gone) {
+        if (Fault fault = writeRegister(reg, value)) {
+            return fault;
+        }
+    }
+    return gone(reg == Register::Data      ? Transfer::WriteData
+                : reg == Register::Control ? Transfer::WriteControl
+                                           : Transfer::WriteStatus);
+}
+
+Fault PpdevBackend::read(Register reg, std::uint8_t& value)
+{
+    using Transfer = FaultMessages::Transfer;
+    if (!m_gone) {
+        if (Fault fault = readRegister(reg, value)) {
+            return fault;
+        }
+    }
+    return gone(reg == Register::Data      ? Transfer::ReadData
+                : reg == Register::Control ? Transfer::ReadControl
+                                           : Transfer::ReadStatus);
+}
+
+Fault PpdevBackend::writeRegister(Register reg, std::uint8_t value)
 {
     switch (reg) {
     case Register::Data:
@@ -114,7 +159,7 @@ Fault PpdevBackend::write(Register reg, std::uint8_t value)
     return std::nullopt;
 }
 
-Fault PpdevBackend::read(Register reg, std::uint8_t& value)
+Fault PpdevBackend::readRegister(Register reg, std::uint8_t& value)
 {
     switch (reg) {
     case Register::Data:

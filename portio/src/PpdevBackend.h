@@ -14,6 +14,12 @@ namespace portio {
 // bits 4, 6 and 7 cannot be written. A control read gives the kernel's copy of bits 0 to 3
 // (PPRCONTROL) with bit 5 as last set here; bits 4, 6 and 7 read 0. The status register is
 // read-only, so a status write reaches nothing and is accepted, as on the hardware.
+//
+// A port that goes away while it is held (a card removed, its driver unbound or reloaded)
+// leaves the node's descriptor open, and the kernel then takes every transfer without an error,
+// reading 0. So after each transfer the backend asks the kernel whether the port behind the node
+// is still registered (PPGETMODES fails with ENODEV once it is not); from then on every call is
+// a fault, without trying the port again.
 class PpdevBackend : public Backend {
 public:
     // device: the node to use; empty for the one whose base address is 888.
@@ -25,6 +31,7 @@ public:
     Fault open() override;
     Fault write(Register reg, std::uint8_t value) override;
     Fault read(Register reg, std::uint8_t& value) override;
+    std::string way() const override;
 
     // How far a failed open() got.
     enum class Reach {
@@ -37,7 +44,12 @@ public:
     const std::string& node() const { return m_node; }
 
 private:
+    Fault writeRegister(Register reg, std::uint8_t value);
+    Fault readRegister(Register reg, std::uint8_t& value);
     Fault control(unsigned long request, void* argument, FaultMessages::Transfer transfer);
+    // The fault of the transfer just made when the port has gone, now or earlier; none while
+    // the kernel still has it.
+    Fault gone(FaultMessages::Transfer transfer);
 
     SystemCalls& m_system;
     std::string m_node;
@@ -45,6 +57,8 @@ private:
     Reach m_reach = Reach::NoPort;
     int m_fd = -1;
     bool m_reverse = false; // a freshly claimed descriptor drives the data lines
+    bool m_gone = false;    // the port went away while this held it
+    std::string m_way;
 };
 
 } // namespace portio

@@ -1,5 +1,7 @@
 #include "SimulatedBackend.h"
 
+#include "FaultMessages.h"
+
 namespace portio {
 
 namespace {
@@ -38,6 +40,11 @@ Fault SimulatedBackend::read(Register reg, std::uint8_t& value)
         break;
     }
     return std::nullopt;
+}
+
+std::string SimulatedBackend::way() const
+{
+    return FaultMessages::waySimulated();
 }
 
 } // namespace portio

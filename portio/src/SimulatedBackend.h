@@ -13,6 +13,7 @@ public:
     Fault open() override { return std::nullopt; }
     Fault write(Register reg, std::uint8_t value) override;
     Fault read(Register reg, std::uint8_t& value) override;
+    std::string way() const override;
 
 private:
     std::uint8_t m_latch = 0;

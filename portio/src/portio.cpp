@@ -37,3 +37,8 @@ const char* PortIoFault(void)
 {
     return port().fault();
 }
+
+const char* PortIoWay(void)
+{
+    return port().way();
+}

@@ -57,6 +57,34 @@ void loadLp(FakeSystemCalls& system)
     system.folders.insert("/sys/module/lp");
 }
 
+// A kernel module as /sys/module shows it loaded.
+void loadModule(FakeSystemCalls& system, const std::string& module)
+{
+    system.files["/sys/module/" + module + "/refcnt"] = "0\n";
+}
+
+// parport and parport_pc loaded, with no port registered.
+void loadParportPc(FakeSystemCalls& system)
+{
+    loadModule(system, "parport");
+    loadModule(system, "parport_pc");
+    system.files["/proc/sys/dev/parport/default/timeslice"] = "200\n";
+}
+
+// QEMU's ISA port as the PnP bus lists it, with or without a driver bound to it.
+void pnpPortAt378(FakeSystemCalls& system, bool bound)
+{
+    system.addPnpDevice("00:00", "PNP0400\n", "state = active\nio 0x378-0x37f\nirq 7\n");
+    if (bound) {
+        system.files["/sys/bus/pnp/devices/00:00/driver/bind"] = "";
+    }
+}
+
+void lockDown(FakeSystemCalls& system, const std::string& text)
+{
+    system.files["/sys/kernel/security/lockdown"] = text;
+}
+
 const std::vector<OpenFailure> OpenFailures{
     {"PpdevNoParportRegistered",
      &Way::Ppdev,
@@ -66,6 +94,36 @@ const std::vector<OpenFailure> OpenFailures{
      &Way::Ppdev,
      [](FakeSystemCalls& s) { s.folders.insert("/proc/sys/dev/parport"); }, // no port in it
      {"There is no /dev/parport*", "(/proc/sys/dev/parport lists none)", "sudo modprobe ppdev"}},
+    // The advice follows what /sys/module shows of the drivers.
+    {"PpdevParportWithoutParportPc",
+     &Way::Ppdev,
+     [](FakeSystemCalls& s) { loadModule(s, "parport"); },
+     {"Its parport module is loaded, but not parport_pc", "sudo modprobe parport_pc"},
+     {},
+     {"drivers are not loaded"}},
+    {"PpdevParportPcFoundNoPort",
+     &Way::Ppdev,
+     [](FakeSystemCalls& s) {
+         loadParportPc(s);
+         s.addPnpDevice("00:01", "PNP0400\n", "state = active\nio 0x3bc-0x3be\n");
+     },
+     {"(/proc/sys/dev/parport lists none), although its driver parport_pc is loaded: the driver "
+      "found no port",
+      "BIOS setup", "sudo modprobe parport_pc io=0x3bc", "/sys/bus/pnp/drivers/parport_pc/bind"},
+     {},
+     {"sudo modprobe ppdev", "drivers are not loaded"}},
+    {"PpdevPortUnboundFromParportPc",
+     &Way::Ppdev,
+     [](FakeSystemCalls& s) {
+         loadParportPc(s);
+         pnpPortAt378(s, false);
+     },
+     {"Its driver parport_pc is loaded but does not serve the port at 0x378: the port's PnP "
+      "device 00:00 is bound to no driver.",
+      "echo -n 00:00 | sudo tee /sys/bus/pnp/drivers/parport_pc/bind",
+      "sudo modprobe -r parport_pc && sudo modprobe parport_pc."},
+     {},
+     {"BIOS"}},
     {"PpdevNoneAt888",
      &Way::Ppdev,
      [](FakeSystemCalls& s) { s.addParport("parport0", "956\t0\n"); },
@@ -197,6 +255,18 @@ const std::vector<OpenFailure> OpenFailures{
      [](FakeSystemCalls& s) { s.iopermError = EPERM; },
      {"ioperm: operation not permitted", "root or the CAP_SYS_RAWIO", "lockdown",
       "Use ppdev instead"}},
+    // Lockdown named with its mode.
+    {"DirectLockedDownIntegrity",
+     &Way::Direct,
+     [](FakeSystemCalls& s) {
+         s.iopermError = EPERM;
+         lockDown(s, "none [integrity] confidentiality\n");
+     },
+     {"(ioperm: operation not permitted). This kernel is locked down (integrity, as "
+      "/sys/kernel/security/lockdown shows",
+      "even to root. Use ppdev instead (PORTIO_BACKEND=ppdev)"},
+     {},
+     {"It needs root"}},
     {"DirectENOSYS",
      &Way::Direct,
      [](FakeSystemCalls& s) { s.iopermError = ENOSYS; },
@@ -213,6 +283,15 @@ const std::vector<OpenFailure> OpenFailures{
      &Way::DevPort,
      [](FakeSystemCalls& s) { s.openErrors["/dev/port"] = EPERM; },
      {"Cannot open /dev/port: permission denied", "CAP_SYS_RAWIO", "lockdown"}},
+    {"DevPortLockedDownConfidentiality",
+     &Way::DevPort,
+     [](FakeSystemCalls& s) {
+         s.openErrors["/dev/port"] = EPERM;
+         lockDown(s, "none integrity [confidentiality]\n");
+     },
+     {"Cannot open /dev/port: permission denied. This kernel is locked down (confidentiality,"},
+     {},
+     {"It needs root"}},
     {"DevPortEROFS",
      &Way::DevPort,
      [](FakeSystemCalls& s) { s.openErrors["/dev/port"] = EROFS; },
@@ -255,6 +334,27 @@ TEST(PortioOpenFailures, NoTwoFailuresShareAMessage)
     for (const OpenFailure& row : OpenFailures) {
         FakeSystemCalls system;
         EXPECT_TRUE(messages.insert(openFailure(row, system)).second) << row.name;
+    }
+}
+
+// A kernel that says it is not locked down, or does not say, gets the same general advice.
+TEST(PortioOpenFailures, KernelNotLockedDownKeepsTheGeneralAdvice)
+{
+    for (const Way* backend : {&Way::Direct, &Way::DevPort}) {
+        const OpenFailure row{"RawWayEPERM",
+                              backend,
+                              [](FakeSystemCalls& s) {
+                                  s.iopermError = EPERM;
+                                  s.openErrors["/dev/port"] = EPERM;
+                              },
+                              {}};
+        FakeSystemCalls unknown;
+        FakeSystemCalls none;
+        lockDown(none, "[none] integrity confidentiality\n");
+        const std::string message = openFailure(row, none);
+        EXPECT_EQ(message, openFailure(row, unknown));
+        EXPECT_NE(message.find("It needs root or the CAP_SYS_RAWIO capability"), std::string::npos)
+            << message;
     }
 }
 
@@ -331,6 +431,50 @@ TEST_P(PortioTransferFailure, FailsTheCallWithItsReason)
 INSTANTIATE_TEST_SUITE_P(Backends, PortioTransferFailure, testing::ValuesIn(TransferFailures),
                          [](const auto& entry) { return std::string(entry.param.name); });
 
+// The port goes away while ppdev holds it: the kernel still takes every transfer, reading 0,
+// and says so only when asked (PPGETMODES fails with ENODEV).
+TEST(PortioPortGone, EveryCallFromTheFirstAfterTheLossIsAFault)
+{
+    FakeSystemCalls system;
+    portAt888(system);
+    system.levels[889] = 0x78;
+    portio::PortIo io(
+        [](const char* name) { return std::string(name) == "PORTIO_BACKEND" ? "ppdev" : nullptr; },
+        system);
+    // While the port is there, the sign is one question per transfer and changes nothing.
+    io.out(890, 0);
+    io.out(888, 85);
+    EXPECT_EQ(io.in(889), 0x78);
+    EXPECT_EQ(io.fault(), nullptr);
+    EXPECT_EQ(system.modeQueries, 3);
+
+    system.portGone = true;
+    system.calls.clear();
+    struct Call {
+        bool write;
+        std::int16_t address;
+        const char* transfer;
+    };
+    for (const Call& call :
+         {Call{false, 888, "Reading data from"}, Call{false, 889, "Reading status from"},
+          Call{false, 890, "Reading control from"}, Call{true, 888, "Writing data to"},
+          Call{true, 890, "Writing control to"}, Call{true, 889, "Writing status to"}}) {
+        if (call.write) {
+            io.out(call.address, 1);
+        } else {
+            EXPECT_EQ(io.in(call.address), 255) << call.transfer;
+        }
+        ASSERT_NE(io.fault(), nullptr) << call.transfer;
+        EXPECT_EQ(io.fault(), std::string(call.transfer) +
+                                  " /dev/parport0 failed: the port has gone away (was the card "
+                                  "removed?). Start the tool again once it is back.");
+    }
+    // The first call after the loss reached the kernel and was found out; nothing after it is
+    // tried again.
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"PPRDATA"}));
+    EXPECT_EQ(system.modeQueries, 4);
+}
+
 // auto: what it tries, in which order, and when it stops.
 class PortioAutoChoice : public testing::Test {
 protected:
@@ -402,6 +546,41 @@ TEST_F(PortioAutoChoice, PpdevComesFirst)
     openAuto();
     ASSERT_NE(backend, nullptr);
     EXPECT_EQ(system.calls, (std::vector<std::string>{"open /dev/parport0", "PPEXCL", "PPCLAIM"}));
+}
+
+// The port's driver is loaded, but the port's PnP device was taken from it: auto does not go round
+// the kernel, while an explicit direct does as it is told.
+TEST_F(PortioAutoChoice, PortUnboundFromItsLoadedDriverIsNotGoneRound)
+{
+    loadParportPc(system);
+    pnpPortAt378(system, false);
+    const std::string message = openAuto();
+    EXPECT_EQ(backend, nullptr);
+    EXPECT_TRUE(system.calls.empty()) << "nothing raw was tried";
+    for (const char* way : {"- direct I/O: ", "- /dev/port: "}) {
+        EXPECT_NE(message.find(std::string(way) +
+                               "not tried: the parallel-port driver parport_pc is loaded but does "
+                               "not serve the port at 0x378, so someone took the port from the "
+                               "kernel, maybe on purpose. Give it back as said above, or set "
+                               "PORTIO_BACKEND=direct"),
+                  std::string::npos)
+            << message;
+    }
+
+    settings.backend = &Way::Direct;
+    openAuto();
+    EXPECT_NE(backend, nullptr);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"ioperm 888 3 1"}));
+}
+
+// Without parport_pc the kernel does not manage the port: auto may reach it directly.
+TEST_F(PortioAutoChoice, UnboundPortWithoutItsDriverIsTriedDirectly)
+{
+    loadModule(system, "parport");
+    pnpPortAt378(system, false);
+    openAuto();
+    EXPECT_NE(backend, nullptr);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"ioperm 888 3 1"}));
 }
 
 TEST_F(PortioAutoChoice, NamedDeviceIsNotReplacedByThePortAt378)

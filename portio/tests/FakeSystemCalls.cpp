@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
@@ -82,6 +83,17 @@ int FakeSystemCalls::close(int fd)
 
 int FakeSystemCalls::ioctl(int fd, unsigned long request, void* argument)
 {
+    if (request == PPGETMODES) {
+        ++modeQueries;
+        if (m_open.find(fd) == m_open.end()) {
+            return -EBADF;
+        }
+        if (portGone) {
+            return -ENODEV;
+        }
+        *static_cast<unsigned int*>(argument) = PARPORT_MODE_PCSPP | PARPORT_MODE_TRISTATE;
+        return 0;
+    }
     const std::string name = ioctlName(request);
     std::string call = name;
     if (request == PPWDATA || request == PPWCONTROL) {
@@ -97,7 +109,9 @@ int FakeSystemCalls::ioctl(int fd, unsigned long request, void* argument)
     if (const auto error = ioctlErrors.find(name); error != ioctlErrors.end()) {
         return -error->second;
     }
-    if (request == PPRDATA || request == PPRSTATUS) {
+    if (portGone && (request == PPRDATA || request == PPRSTATUS || request == PPRCONTROL)) {
+        *static_cast<unsigned char*>(argument) = 0;
+    } else if (request == PPRDATA || request == PPRSTATUS) {
         // The node's own port; one that /proc does not place reads as lines nobody drives.
         const std::optional<std::uint16_t> base = baseOf(open->second);
         const int offset = request == PPRDATA ? 0 : 1;

@@ -45,6 +45,12 @@ public:
     // that /proc gives for the open node's port); 0xFF where nothing is set.
     std::map<std::uint16_t, std::uint8_t> levels;
     std::uint8_t controlCopy = 0x0C; // what PPRCONTROL gives
+    // The port behind the open node has gone, as the kernel shows it: PPGETMODES fails with
+    // ENODEV, and every transfer goes through, reading 0.
+    bool portGone = false;
+    // PPGETMODES calls, which ask the kernel about the port and change nothing, so they are
+    // not among the calls recorded.
+    int modeQueries = 0;
 
     // Every call made, in order, e.g. "open /dev/parport0", "PPWDATA 170", "outb 44 888".
     std::vector<std::string> calls;

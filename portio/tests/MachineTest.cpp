@@ -20,12 +20,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The advice follows which parallel-port drivers /sys/module shows loaded. (No PnP device at
+// 0x378 here: a machine that reports one skips the test.)
 std::string noneRegistered(const std::string& evidence)
 {
-    return "There is no /dev/parport*: no parallel port is registered with the kernel (" +
-           evidence +
-           "). Load the drivers with sudo modprobe ppdev (and sudo modprobe parport_pc for a port "
-           "on the mainboard), or this machine has no parallel port at 0x378.";
+    std::error_code error;
+    const auto loaded = [&](const char* module) {
+        return fs::exists(fs::path("/sys/module") / module, error);
+    };
+    const std::string start =
+        "There is no /dev/parport*: no parallel port is registered with the kernel (" + evidence +
+        ")";
+    if (!loaded("parport")) {
+        return start + ", and its parallel-port drivers are not loaded. Load them with sudo "
+                       "modprobe parport_pc and sudo modprobe ppdev, or this machine has no "
+                       "parallel port at 0x378.";
+    }
+    if (!loaded("parport_pc")) {
+        return start + ". Its parport module is loaded, but not parport_pc, the driver of ports "
+                       "on the mainboard and of most PCI cards: load it with sudo modprobe "
+                       "parport_pc (and sudo modprobe ppdev).";
+    }
+    return start + ", although its driver parport_pc is loaded: the driver found no port. Check "
+                   "that the port is enabled in the BIOS setup, and try another mode for it "
+                   "there (SPP, or ECP and EPP). For a port at another address, load the driver "
+                   "with that address, e.g. sudo modprobe -r parport_pc && sudo modprobe "
+                   "parport_pc io=0x3bc; a port taken from the driver is given back under "
+                   "/sys/bus/pnp/drivers/parport_pc/bind.";
 }
 
 // Why auto finds no port on this machine, as the ppdev line of its message gives it, read from

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
@@ -203,6 +204,70 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"PORTIO_BACKEND", "sim"}, {"PORTIO_TRACE", "/" + std::string(5000, 'a')}},
                      "trace file \"/" + std::string(4095, 'a') + "\"... (5001 bytes) named by"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The line that says which way reaches the port: none before the first call, nor for a port
+// that could not be opened. A node the user named is shown quoted, as in every message.
+struct WayRow {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    std::function<void(FakeSystemCalls&)> machine;
+    const char* way; // null: none
+};
+
+class PortioWay : public PortioDispatch, public testing::WithParamInterface<WayRow> {};
+
+TEST_P(PortioWay, IsSetByTheFirstCallThatOpensThePort)
+{
+    const WayRow& row = GetParam();
+    environment = row.environment;
+    row.machine(system);
+    EXPECT_EQ(io().way(), nullptr);
+    io().in(889);
+    io().out(888, 1);
+    if (row.way == nullptr) {
+        EXPECT_EQ(io().way(), nullptr) << io().way();
+    } else {
+        ASSERT_NE(io().way(), nullptr) << fault();
+        EXPECT_STREQ(io().way(), row.way);
+    }
+}
+
+const std::vector<WayRow> WayRows{
+    {"Simulated",
+     {{"PORTIO_BACKEND", "sim"}},
+     [](FakeSystemCalls&) {},
+     "Port: simulated — no hardware"},
+    {"AutoTookPpdev",
+     {},
+     [](FakeSystemCalls& s) {
+         s.addParport("parport0", "632\t0\n");
+         s.addParport("parport1", "888\t1912\n");
+     },
+     "Port: ppdev, /dev/parport1 (0x378)"},
+    {"NamedNodeAtAnotherBase",
+     {{"PORTIO_DEVICE", "/dev/parport0"}},
+     [](FakeSystemCalls& s) { s.addParport("parport0", "53264\t0\n"); },
+     "Port: ppdev, \"/dev/parport0\" (0xd010)"},
+    {"NamedNodeTheKernelDoesNotList",
+     {{"PORTIO_DEVICE", "/dev/parport7"}},
+     [](FakeSystemCalls&) {},
+     "Port: ppdev, \"/dev/parport7\""},
+    {"AutoFellBackOnDirect",
+     {},
+     [](FakeSystemCalls& s) { s.files["/proc/ioports"] = "0378-037a : parport0\n"; },
+     "Port: direct I/O at 0x378 (bypasses the kernel's drivers)"},
+    {"DevPort",
+     {{"PORTIO_BACKEND", "devport"}},
+     [](FakeSystemCalls&) {},
+     "Port: /dev/port at 0x378 (bypasses the kernel's drivers)"},
+    {"NotOpened",
+     {{"PORTIO_BACKEND", "direct"}},
+     [](FakeSystemCalls& s) { s.iopermError = EPERM; },
+     nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, PortioWay, testing::ValuesIn(WayRows),
+                         [](const auto& entry) { return std::string(entry.param.name); });
 
 TEST_F(PortioDispatch, DeviceWithABackendThatUsesNone)
 {

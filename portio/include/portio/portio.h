@@ -24,6 +24,12 @@ int16_t Inp32(int16_t address);
  * and gave its value, and the message says so. Valid until the next call. */
 const char* PortIoFault(void);
 
+/* Which way reaches the port, and where, as one line in the user's language, e.g.
+ * "Port: ppdev, /dev/parport1 (0x378)". Null before the first Out32 or Inp32 call that names a
+ * register, and when the port could not be opened. Once set it does not change, and stays valid
+ * until the process ends. */
+const char* PortIoWay(void);
+
 #ifdef __cplusplus
 }
 #endif
