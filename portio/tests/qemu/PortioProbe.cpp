@@ -8,13 +8,18 @@
 //
 //   portio-qemu-probe raw LABEL direct|devport   a backend that reaches the registers as they are
 //   portio-qemu-probe ppdev LABEL                the kernel's parallel-port device
-//   portio-qemu-probe no-port LABEL              a guest without a port: every call must fail
+//   portio-qemu-probe no-port LABEL FRAGMENT...  a guest without a port: every call must fail,
+//                                                with a message holding each FRAGMENT
 //   portio-qemu-probe set-port LABEL DATA CONTROL  leaves the port so for the next run
 //   portio-qemu-probe print LABEL BACKEND TEXT   strobes TEXT into QEMU's printer by hand
 //   portio-qemu-probe refused LABEL TEXT FRAGMENT...  the port must be refused with a message
 //                                                holding each FRAGMENT; tries to print TEXT anyway
 //   portio-qemu-probe hold LABEL HELD RELEASE    opens the port, creates the file HELD, and keeps
 //                                                the port until the file RELEASE exists
+//   portio-qemu-probe lose LABEL HELD GONE BEFORE AFTER  prints BEFORE, creates HELD, waits for
+//                                                the file GONE (the guest has taken the port
+//                                                away), then every call must fail and AFTER
+//                                                must not reach the port
 //   portio-qemu-probe as UID GID[,GROUP...] MODE ...  any of the above as that user, with only
 //                                                those groups
 //
@@ -43,6 +48,7 @@
 #include <functional>
 #include <grp.h>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/io.h>
@@ -502,8 +508,9 @@ void noteMessage(Report& report, const std::string& message)
     }
 }
 
-// With no port to reach, every call fails with the library's whole message, root or not.
-int runNoPort(const std::string& label)
+// With no port to reach, every call fails with the library's whole message, root or not; the
+// fragments say what the message must tell of the drivers' state.
+int runNoPort(const std::string& label, const std::vector<std::string>& fragments)
 {
     Report report(label);
     report.expect("the guest runs as root", static_cast<long>(getuid()), 0);
@@ -519,12 +526,13 @@ int runNoPort(const std::string& label)
     noteMessage(report, message);
     // What was tried, why each failed, the fix, and last the way to try the tool without
     // hardware.
-    for (const char* part :
-         {"ppdev", "/dev/parport", "modprobe ppdev", "direct I/O", "/dev/port", "0x378"}) {
+    std::vector<std::string> parts = {"ppdev", "/dev/parport", "direct I/O", "/dev/port", "0x378"};
+    parts.insert(parts.end(), fragments.begin(), fragments.end());
+    for (const std::string& part : parts) {
         if (message.find(part) != std::string::npos) {
-            report.pass(std::string("message names ") + part, "present");
+            report.pass("message names " + part, "present");
         } else {
-            report.fail(std::string("message names ") + part, "absent");
+            report.fail("message names " + part, "absent");
         }
     }
     const std::size_t lastLine = message.rfind('\n');
@@ -626,6 +634,15 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
+// Waits for the file path to appear, at most 20 s; true when it did.
+bool awaitFile(const std::string& path)
+{
+    for (int waited = 0; !exists(path) && waited < 400; ++waited) {
+        usleep(50 * 1000);
+    }
+    return exists(path);
+}
+
 // Another program that has the port: opens it, says so with the file held, keeps it until the
 // file release appears (at most 20 s).
 int runHold(const std::string& label, const std::string& held, const std::string& release)
@@ -643,12 +660,71 @@ int runHold(const std::string& label, const std::string& held, const std::string
     } else {
         report.fail("creating " + held, std::strerror(errno));
     }
-    int waited = 0;
-    while (!exists(release) && waited < 400) {
-        usleep(50 * 1000);
-        ++waited;
+    report.expect("released by the guest in time", awaitFile(release) ? 1 : 0, 1);
+    return report.finish();
+}
+
+// A program that holds the port while the port goes away: what it printed before reaches the
+// printer; from the first call after, every call fails with the library's words for it, no
+// number is shown and nothing reaches the port.
+int runLose(const std::string& label, const std::string& held, const std::string& gone,
+            const std::string& before, const std::string& after)
+{
+    Report report(label);
+    noteSettings(report);
+    PortAccess port;
+    PortTester tester(port);
+    report.attempt("print \"" + before + "\" while the port is there", [&] {
+        tester.ApplyTransmit();
+        tester.WriteControl("12");
+        for (const char c : before) {
+            strobe(tester, static_cast<unsigned char>(c));
+        }
+        report.pass("print \"" + before + "\" while the port is there", openPortDevice());
+    });
+    if (FILE* file = std::fopen(held.c_str(), "w")) {
+        std::fclose(file);
+    } else {
+        report.fail("creating " + held, std::strerror(errno));
     }
-    report.expect("released by the guest in time", exists(release) ? 1 : 0, 1);
+    report.expect("the port taken away by the guest in time", awaitFile(gone) ? 1 : 0, 1);
+    report.note("device open now: " + openPortDevice());
+
+    const std::string words = "the port has gone away (was the card removed?)";
+    struct Call {
+        std::string what;
+        std::function<std::string()> make; // gives what a call that went through showed
+    };
+    const std::vector<Call> calls = {
+        {"ReadStatus", [&] { return tester.ReadStatus(); }},
+        {"WriteDataReadBack(\"85\")", [&] { return tester.WriteDataReadBack("85"); }},
+        {"Inp32(888)", [&] { return std::to_string(port.Inp32(Data)); }},
+        {"ApplyReceive", [&] { return (tester.ApplyReceive(), std::string("nothing")); }},
+    };
+    // The tester's calls raise its PortError, the library's own through PortAccess a
+    // PortAccessError: both with the library's words.
+    for (const Call& call : calls) {
+        try {
+            const std::string shown = call.make();
+            report.fail(call.what + " after the port went", "went through, showed " + shown);
+        } catch (const std::runtime_error& error) {
+            const std::string message = Report::oneLine(error.what());
+            if (message.find(words) != std::string::npos) {
+                report.pass(call.what + " after the port went", message);
+            } else {
+                report.fail(call.what + " after the port went", "another message: " + message);
+            }
+        }
+    }
+    int reached = 0;
+    for (const char c : after) {
+        try {
+            strobe(tester, static_cast<unsigned char>(c));
+            ++reached;
+        } catch (const PortError&) {
+        }
+    }
+    report.expect("strobes of \"" + after + "\" that went through", reached, 0);
     return report.finish();
 }
 
@@ -688,11 +764,12 @@ int usage()
 {
     std::fputs("usage: portio-qemu-probe raw LABEL direct|devport\n"
                "       portio-qemu-probe ppdev LABEL\n"
-               "       portio-qemu-probe no-port LABEL\n"
+               "       portio-qemu-probe no-port LABEL FRAGMENT...\n"
                "       portio-qemu-probe set-port LABEL DATA CONTROL\n"
                "       portio-qemu-probe print LABEL direct|devport|ppdev TEXT\n"
                "       portio-qemu-probe refused LABEL TEXT FRAGMENT...\n"
                "       portio-qemu-probe hold LABEL HELD RELEASE\n"
+               "       portio-qemu-probe lose LABEL HELD GONE BEFORE AFTER\n"
                "       portio-qemu-probe as UID GID[,GROUP...] MODE ...\n",
                stderr);
     return 2;
@@ -718,8 +795,8 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[0] == "set-port") {
         return setPort(args[1], args[2], args[3]);
     }
-    if (args.size() == 2 && args[0] == "no-port") {
-        return runNoPort(args[1]);
+    if (args.size() >= 2 && args[0] == "no-port") {
+        return runNoPort(args[1], {args.begin() + 2, args.end()});
     }
     if (args.size() == 4 && args[0] == "print") {
         return runPrint(args[1], args[2], args[3]);
@@ -729,6 +806,9 @@ int main(int argc, char** argv)
     }
     if (args.size() == 4 && args[0] == "hold") {
         return runHold(args[1], args[2], args[3]);
+    }
+    if (args.size() == 6 && args[0] == "lose") {
+        return runLose(args[1], args[2], args[3], args[4], args[5]);
     }
     return usage();
 }

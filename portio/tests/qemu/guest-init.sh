@@ -4,7 +4,9 @@
 # guest off. Which boot this is comes from the kernel command line: lpttest=port (QEMU's ISA
 # port at 0x378 is the only parallel port), lpttest=no-port (no parallel port at all) or
 # lpttest=two-ports (ports at 0x378 and 0x278, each with a printer on its far side: who may have
-# the port, and which port each setting reaches).
+# the port, and which port each setting reaches), lpttest=unbind (the port at 0x378 with a
+# printer, taken from its driver while a program holds it, then given back) or lpttest=lockdown
+# (the same port, on a kernel booted with lockdown=integrity).
 # Every line meant for the host starts with "PORTIO-QEMU ".
 set -u
 
@@ -12,6 +14,8 @@ set -u
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
+# Where the kernel says whether it is locked down, as systemd mounts it on Debian.
+mount -t securityfs securityfs /sys/kernel/security
 mkdir -p /tmp
 # Kernel messages would cut into the result lines on the shared console.
 echo 1 >/proc/sys/kernel/printk
@@ -195,6 +199,64 @@ two_ports() {
     run print-free auto print print-free ppdev "free."
 }
 
+# The PnP device whose resources start at io $1 (e.g. 0x378), e.g. "00:00".
+pnp_at() {
+    for dev in /sys/bus/pnp/devices/*; do
+        if grep -q "^io $1-" "$dev/resources" 2>/dev/null; then
+            echo "${dev##*/}"
+        fi
+    done
+}
+
+# The port goes away while a program holds it through ppdev: the driver lets go of its PnP
+# device, as when a card is removed or the driver reloaded. Then auto while it is gone, an
+# explicit direct, and a fresh run once the port is given back.
+unbind() {
+    load_modules
+    facts after-modules
+    port_dev=$(pnp_at 0x378)
+    say "the port at 0x378 is PnP device $port_dev"
+    rm -f /tmp/held /tmp/gone
+    run lose-held ppdev lose lose-held /tmp/held /tmp/gone "held." "lost." &
+    holder=$!
+    tries=0
+    while [ ! -e /tmp/held ] && [ "$tries" -lt 100 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    printf '%s' "$port_dev" >/sys/bus/pnp/drivers/parport_pc/unbind
+    say "unbind $port_dev: $?"
+    facts unbound-held
+    touch /tmp/gone
+    wait "$holder"
+    facts unbound
+    run unbound-auto auto refused unbound-auto "X" \
+        "parport_pc is loaded but does not serve the port at 0x378" \
+        "/sys/bus/pnp/drivers/parport_pc/bind" "- direct I/O: not tried"
+    run unbound-direct direct print unbound-direct direct "direct."
+    printf '%s' "$port_dev" >/sys/bus/pnp/drivers/parport_pc/bind
+    say "bind $port_dev: $?"
+    tries=0
+    while [ -z "$(node_at 888)" ] && [ "$tries" -lt 20 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    facts rebound
+    run rebound auto print rebound ppdev "rebound."
+}
+
+# A kernel booted with lockdown=integrity refuses the raw ways even to root; ppdev, and auto
+# through it, go on working.
+lockdown() {
+    load_modules
+    say "lockdown $(cat /sys/kernel/security/lockdown)"
+    locked="This kernel is locked down (integrity"
+    run lock-direct direct refused lock-direct "X" "$locked" "PORTIO_BACKEND=ppdev"
+    run lock-devport devport refused lock-devport "X" "$locked" "/dev/port"
+    run lock-ppdev ppdev print lock-ppdev ppdev "ppdev."
+    run lock-auto auto print lock-auto ppdev "auto."
+}
+
 scenario=$(sed -n 's/.*lpttest=\([a-z-]*\).*/\1/p' /proc/cmdline)
 say "scenario $scenario kernel $(uname -r) up $(uptime_s)s"
 case $scenario in
@@ -215,14 +277,22 @@ port)
     ;;
 no-port)
     facts before-modules
-    run auto-no-port-before auto no-port auto-no-port-before
+    run auto-no-port-before auto no-port auto-no-port-before \
+        "its parallel-port drivers are not loaded" "sudo modprobe parport_pc and sudo modprobe ppdev"
     load_modules
     facts after-modules
-    run auto-no-port-after auto no-port auto-no-port-after
+    run auto-no-port-after auto no-port auto-no-port-after \
+        "although its driver parport_pc is loaded: the driver found no port" "parport_pc io=0x3bc"
     ;;
 two-ports)
     facts before-modules
     two_ports
+    ;;
+unbind)
+    unbind
+    ;;
+lockdown)
+    lockdown
     ;;
 *)
     say "unknown scenario '$scenario'"

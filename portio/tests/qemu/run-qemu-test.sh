@@ -6,18 +6,20 @@
 # Builds an initramfs holding busybox, the probe installed as the program is installed
 # (/opt/lpt-test/bin/ with the library in /opt/lpt-test/lib/lpt-test/), the runtime libraries
 # both need and the kernel's parport, parport_pc, ppdev and (where the kernel has it) lp modules.
-# Boots the installed Debian kernel three times under QEMU's software emulation, at the same
+# Boots the installed Debian kernel five times under QEMU's software emulation, at the same
 # time: once with QEMU's ISA port at 0x378 as the only parallel port, once with no parallel port
-# at all, and once with ports at 0x378 and 0x278, each with a printer on its far side (a
-# chardev file), for who may have the port and which port each setting reaches. The guests'
-# results come back on the serial console; the printers' files show what reached each port.
+# at all, once with ports at 0x378 and 0x278, each with a printer on its far side (a chardev
+# file), for who may have the port and which port each setting reaches, once with the port at
+# 0x378 and a printer for the port going away (its driver unbound while a program holds it),
+# and once with that port on a kernel booted with lockdown=integrity. The guests' results come
+# back on the serial console; the printers' files show what reached each port.
 #
 # Exit status: 0 all checks passed, 1 a check failed or a guest did not report back, 77 this
 # host cannot run the test (ctest's skip).
 set -euo pipefail
 
 readonly SKIP=77
-readonly GUEST_TIMEOUT=${PORTIO_QEMU_TIMEOUT:-60} # seconds per boot; both boots run at once
+readonly GUEST_TIMEOUT=${PORTIO_QEMU_TIMEOUT:-60} # seconds per boot; all boots run at once
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 readonly HERE
 
@@ -26,10 +28,14 @@ readonly PORT_RUNS="direct-before devport-before auto-before leave-receive-1 ppd
 readonly NO_PORT_RUNS="auto-no-port-before auto-no-port-after"
 readonly TWO_PORT_RUNS="print-direct print-devport print-ppdev print-auto print-278-ppdev print-278-auto user-lp-ppdev user-lp-auto user-ppdev user-direct user-devport user-auto hold held-ppdev held-auto print-free"
 readonly LP_RUNS="lp-ppdev lp-auto lp-user-ppdev lp-user-auto"
+readonly UNBIND_RUNS="lose-held unbound-auto unbound-direct rebound"
+readonly LOCKDOWN_RUNS="lock-direct lock-devport lock-ppdev lock-auto"
 # What each printer must have received, in order: the runs that may reach the port print
 # these texts; every other run must leave no byte.
 readonly PRINTED_378="direct.devport.ppdev.auto.userppdev.userauto.free."
 readonly PRINTED_278="ppdev278.auto278."
+readonly PRINTED_UNBIND="held.direct.rebound."
+readonly PRINTED_LOCKDOWN="ppdev.auto."
 
 skip() {
     echo "SKIPPED: $*"
@@ -135,43 +141,59 @@ fi
 initrd=$work/initramfs.cpio
 (cd "$root" && find . -print0 | cpio --null -o -H newc -R 0:0 --quiet) >"$initrd"
 
-# --- The two boots --------------------------------------------------------------------------
+# --- The boots --------------------------------------------------------------------------
 # -nodefaults: no default parallel port, network or display; the console is the serial port.
 boot() {
-    local scenario=$1 log=$2
-    shift 2
+    local scenario=$1 log=$2 extra=$3
+    shift 3
     timeout --kill-after=5 "$GUEST_TIMEOUT" qemu-system-x86_64 \
         -machine pc,accel=tcg -nodefaults -nographic -no-reboot -m 256M \
         -serial stdio -nic none \
         -kernel "$kernel" -initrd "$initrd" \
-        -append "console=ttyS0 panic=-1 quiet lpttest=$scenario" \
+        -append "console=ttyS0 panic=-1 quiet lpttest=$scenario$extra" \
         "$@" </dev/null >"$log" 2>&1
 }
 
 echo "kernel $kernel, initramfs $(du -h "$initrd" | cut -f1), timeout ${GUEST_TIMEOUT}s per boot, $lp_part the lp part"
 printer_378=$work/printer-378
 printer_278=$work/printer-278
+printer_unbind=$work/printer-unbind
+printer_lockdown=$work/printer-lockdown
 : >"$printer_378"
 : >"$printer_278"
+: >"$printer_unbind"
+: >"$printer_lockdown"
 start=$(date +%s.%N)
-boot port "$work/port.log" \
+boot port "$work/port.log" "" \
     -device isa-parallel,chardev=p0,iobase=0x378 -chardev null,id=p0 &
 port_pid=$!
-boot no-port "$work/no-port.log" &
+boot no-port "$work/no-port.log" "" &
 no_port_pid=$!
 # IRQ 5 would flood: QEMU's pc machine has it level-triggered, and ppdev sets control bit 4.
-boot two-ports "$work/two-ports.log" \
+boot two-ports "$work/two-ports.log" "" \
     -device isa-parallel,chardev=p0,iobase=0x378,irq=7 -chardev file,id=p0,path="$printer_378" \
     -device isa-parallel,chardev=p1,iobase=0x278,irq=3 -chardev file,id=p1,path="$printer_278" &
 two_ports_pid=$!
+boot unbind "$work/unbind.log" "" \
+    -device isa-parallel,chardev=p0,iobase=0x378,irq=7 -chardev file,id=p0,path="$printer_unbind" &
+unbind_pid=$!
+boot lockdown "$work/lockdown.log" " lockdown=integrity" \
+    -device isa-parallel,chardev=p0,iobase=0x378,irq=7 -chardev file,id=p0,path="$printer_lockdown" &
+lockdown_pid=$!
 port_rc=0
 no_port_rc=0
 two_ports_rc=0
+unbind_rc=0
+lockdown_rc=0
 wait "$port_pid" || port_rc=$?
 port_end=$(date +%s.%N)
 wait "$no_port_pid" || no_port_rc=$?
 no_port_end=$(date +%s.%N)
 wait "$two_ports_pid" || two_ports_rc=$?
+two_ports_end=$(date +%s.%N)
+wait "$unbind_pid" || unbind_rc=$?
+unbind_end=$(date +%s.%N)
+wait "$lockdown_pid" || lockdown_rc=$?
 end=$(date +%s.%N)
 
 # --- What the guests reported --------------------------------------------------------------
@@ -224,7 +246,7 @@ for when in before-modules after-modules; do
     fi
 done
 
-check_boot "the guest with ports at 0x378 and 0x278" "$work/two-ports.log" "$two_ports_rc" "$(elapsed "$start" "$end")" "$two_port_runs"
+check_boot "the guest with ports at 0x378 and 0x278" "$work/two-ports.log" "$two_ports_rc" "$(elapsed "$start" "$two_ports_end")" "$two_port_runs"
 for base in 888 632; do
     if ! grep -aqE "^PORTIO-QEMU guest after-modules node /dev/parport[0-9]+ base-addr $base " "$work/two-ports.log"; then
         echo "FAIL: the guest with two ports has no node for the port at $base"
@@ -242,8 +264,17 @@ check_printer() {
 check_printer "the port at 0x378" "$printer_378" "$PRINTED_378"
 check_printer "the port at 0x278" "$printer_278" "$PRINTED_278"
 
+check_boot "the guest whose port goes away" "$work/unbind.log" "$unbind_rc" "$(elapsed "$start" "$unbind_end")" "$UNBIND_RUNS"
+check_printer "the port that goes away" "$printer_unbind" "$PRINTED_UNBIND"
+check_boot "the guest with a locked-down kernel" "$work/lockdown.log" "$lockdown_rc" "$(elapsed "$start" "$end")" "$LOCKDOWN_RUNS"
+if ! grep -aq '^PORTIO-QEMU guest lockdown none \[integrity\] confidentiality' "$work/lockdown.log"; then
+    echo "FAIL: the locked-down guest did not report lockdown mode integrity"
+    failures=$((failures + 1))
+fi
+check_printer "the port on the locked-down kernel" "$printer_lockdown" "$PRINTED_LOCKDOWN"
+
 echo
-echo "total $(elapsed "$start" "$end")s; consoles in $work/port.log, $work/no-port.log and $work/two-ports.log"
+echo "total $(elapsed "$start" "$end")s; consoles in $work/{port,no-port,two-ports,unbind,lockdown}.log"
 if ((failures > 0)); then
     echo "FAILED: $failures problem(s) above"
     exit 1
