@@ -50,7 +50,14 @@ void* PortAccess::load()
     // The fault report is optional: a library with only the two port entries is taken at its
     // word, as a plain port-I/O library is.
     m_fault = reinterpret_cast<decltype(m_fault)>(dlsym(m_handle, "PortIoFault"));
+    m_way = reinterpret_cast<decltype(m_way)>(dlsym(m_handle, "PortIoWay"));
     return m_handle;
+}
+
+std::string PortAccess::way() const
+{
+    const char* way = m_way != nullptr ? m_way() : nullptr;
+    return way != nullptr ? way : std::string();
 }
 
 void* PortAccess::bind(const char* entry)

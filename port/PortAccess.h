@@ -46,6 +46,11 @@ public:
     // The library given, or once a call has located it, the installed one.
     const std::filesystem::path& library() const { return m_library; }
 
+    // The library's own line on which way reaches the port and where, e.g. "Port: ppdev,
+    // /dev/parport0 (0x378)", in the user's language. Empty before a port call has loaded the
+    // library, and where the library does not say (a plain port-I/O library has no such entry).
+    std::string way() const;
+
 private:
     void* load();
     void* bind(const char* entry);
@@ -55,4 +60,5 @@ private:
     decltype(&::Out32) m_out32 = nullptr;
     decltype(&::Inp32) m_inp32 = nullptr;
     decltype(&::PortIoFault) m_fault = nullptr;
+    decltype(&::PortIoWay) m_way = nullptr;
 };

@@ -47,3 +47,8 @@ std::int16_t PortTester::in(std::int16_t port)
         throw PortError(error.what());
     }
 }
+
+std::string PortTester::PortWay() const
+{
+    return m_port.way();
+}

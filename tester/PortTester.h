@@ -35,6 +35,10 @@ public:
     // Reads the status register and gives the value as text.
     std::string ReadStatus();
 
+    // Which way reaches the port and where, as the port library says it once a call has opened
+    // the port; empty where it does not say.
+    std::string PortWay() const;
+
 private:
     // The port calls, each failure raised as a PortError with the port's message.
     void out(std::int16_t port, std::int16_t value);

@@ -140,7 +140,7 @@ QList<PinRow> PinRows(PortRegister reg, const QString& text)
     return rows;
 }
 
-QString RegisterToolTip(PortRegister reg, const QString& text)
+QString RegisterToolTip(PortRegister reg, const QString& text, const QString& way)
 {
     QString tip = "<p style=\"white-space:pre\">" + FieldToolTip(text).replace('\n', "<br>") +
                   "</p><table cellspacing=\"0\" cellpadding=\"1\"><tr><th align=\"left\">" +
@@ -169,7 +169,11 @@ QString RegisterToolTip(PortRegister reg, const QString& text)
             FieldText::tr("While receiving (control bit %1 set), the levels are read from outside.")
                 .arg(portio::DirectionBitNumber);
     }
-    return tip + "</p>";
+    tip += "</p>";
+    if (!way.isEmpty()) {
+        tip += "<p style=\"white-space:pre\">" + way.toHtmlEscaped() + "</p>";
+    }
+    return tip;
 }
 
 QString ShownCaption(const QString& caption)

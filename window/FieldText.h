@@ -27,8 +27,9 @@ QString FieldToolTip(const QString& text);
 // of the number reach the register.
 QList<PinRow> PinRows(PortRegister reg, const QString& text);
 
-// A field's tooltip: FieldToolTip, then the table of pins, in rich text.
-QString RegisterToolTip(PortRegister reg, const QString& text);
+// A field's tooltip: FieldToolTip, then the table of pins, in rich text; last, when it is known,
+// the line that says which way reaches the port (plain text, as the port library gives it).
+QString RegisterToolTip(PortRegister reg, const QString& text, const QString& way = {});
 
 // A stored caption as it is shown: a doubled ampersand stands for one ampersand.
 QString ShownCaption(const QString& caption);

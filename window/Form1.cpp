@@ -17,12 +17,14 @@ constexpr QPoint FirstPlace{266, 249};
 constexpr Qt::WindowFlags Border = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-void keepToolTip(QLineEdit& field, PortRegister reg)
+// way: the form's own line on the way to the port, read at each change.
+void keepToolTip(QLineEdit& field, PortRegister reg, const QString& way)
 {
-    field.setToolTip(RegisterToolTip(reg, field.text()));
-    QObject::connect(&field, &QLineEdit::textChanged, &field, [&field, reg](const QString& text) {
-        field.setToolTip(RegisterToolTip(reg, text));
-    });
+    field.setToolTip(RegisterToolTip(reg, field.text(), way));
+    QObject::connect(&field, &QLineEdit::textChanged, &field,
+                     [&field, reg, &way](const QString& text) {
+                         field.setToolTip(RegisterToolTip(reg, text, way));
+                     });
 }
 
 } // namespace
@@ -39,9 +41,9 @@ Form1::Form1(PortTester& tester, FailureReporter& reporter, QWidget* parent)
     // the group keeps this up by itself; until then both would take it.
     m_ui->Option1->setFocusPolicy(Qt::ClickFocus);
 
-    keepToolTip(*m_ui->Text1, PortRegister::Data);
-    keepToolTip(*m_ui->Text2, PortRegister::Control);
-    keepToolTip(*m_ui->Text3, PortRegister::Status);
+    keepToolTip(*m_ui->Text1, PortRegister::Data, m_way);
+    keepToolTip(*m_ui->Text2, PortRegister::Control, m_way);
+    keepToolTip(*m_ui->Text3, PortRegister::Status, m_way);
 
     // "clicked" is what a click means here: the mouse, Space on the focused control, and an
     // arrow key that moves the selection inside the option group all emit it.
@@ -70,7 +72,18 @@ Form1::~Form1() = default;
 bool Form1::load()
 {
     // A write of the control register, so its panel is the one a report would name.
-    return perform(*m_ui->Frame2, [this] { m_tester.ApplyTransmit(); });
+    const bool loaded = perform(*m_ui->Frame2, [this] { m_tester.ApplyTransmit(); });
+    // The first port call has chosen the way.
+    m_way = QString::fromStdString(m_tester.PortWay());
+    showToolTips();
+    return loaded;
+}
+
+void Form1::showToolTips()
+{
+    m_ui->Text1->setToolTip(RegisterToolTip(PortRegister::Data, m_ui->Text1->text(), m_way));
+    m_ui->Text2->setToolTip(RegisterToolTip(PortRegister::Control, m_ui->Text2->text(), m_way));
+    m_ui->Text3->setToolTip(RegisterToolTip(PortRegister::Status, m_ui->Text3->text(), m_way));
 }
 
 bool Form1::perform(const QGroupBox& panel, const std::function<void()>& action)

@@ -36,7 +36,13 @@ private:
     static std::string textOf(const QLineEdit& field);
     static void showText(QLineEdit& field, const std::string& text);
 
+    // Puts the three fields' tooltips in step with their texts and the way to the port.
+    void showToolTips();
+
     std::unique_ptr<Ui::Form1> m_ui; // set in the constructor, where Ui::Form1 is complete
     PortTester& m_tester;
     FailureReporter& m_reporter;
+    // Which way reaches the port, as the port library says it: one line of plain text, known
+    // once the load step has made the first port call.
+    QString m_way;
 };

@@ -88,6 +88,24 @@ TEST(PortAccessBinding, FaultReportedByTheLibraryBecomesAnErrorWithItsMessage)
     EXPECT_EQ(port.Inp32(PortAccess::DataRegister), 7);
 }
 
+// The way is the library's to say: nothing before the library is loaded, nothing from a library
+// that has no such entry or gives null.
+TEST(PortAccessBinding, WayIsWhatTheLibrarySaysOnceLoaded)
+{
+    const recording::FreshCopy library;
+    PortAccess port(library.path());
+    EXPECT_EQ(port.way(), "");
+    EXPECT_FALSE(recording::loaded(library.path())) << "asking for the way loads nothing";
+    port.Out32(PortAccess::ControlRegister, 0);
+    EXPECT_EQ(port.way(), "");
+    recording::setWay("Port: simulated — no hardware", library.path());
+    EXPECT_EQ(port.way(), "Port: simulated — no hardware");
+
+    PortAccess plain(LPT_WRITE_ONLY_PORT);
+    plain.Out32(PortAccess::ControlRegister, 0);
+    EXPECT_EQ(plain.way(), "");
+}
+
 TEST(PortAccessBinding, InstalledLibraryIsBesideTheProgramWhateverTheWorkingDirectory)
 {
     const std::filesystem::path before = PortAccess::installedLibrary();

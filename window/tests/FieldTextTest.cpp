@@ -196,6 +196,15 @@ private slots:
         QVERIFY2(lines <= 13, qPrintable(QString::number(lines) + " lines: " + tip));
     }
 
+    // The way to the port is the tooltip's last line, as one piece of plain text.
+    void wayIsTheLastLineOfTheToolTip()
+    {
+        const QString without = RegisterToolTip(PortRegister::Status, "127");
+        QCOMPARE(RegisterToolTip(PortRegister::Status, "127", "Port: <a> & b"),
+                 without + "<p style=\"white-space:pre\">Port: &lt;a&gt; &amp; b</p>");
+        QCOMPARE(RegisterToolTip(PortRegister::Status, "127", ""), without);
+    }
+
     void shownCaption_data()
     {
         QTest::addColumn<QString>("stored");

@@ -350,6 +350,34 @@ private slots:
         QCOMPARE(rig.field("Text3").toolTip(), RegisterToolTip(PortRegister::Status, "136"));
     }
 
+    // Whatever way the library says it took, each field's tooltip ends with it, from the load
+    // step on and while the text changes.
+    void everyToolTipEndsWithTheWayTheLibrarySays_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("ppdev") << "Port: ppdev, /dev/parport1 (0x378)";
+        QTest::newRow("direct") << "Port: direct I/O at 0x378 (bypasses the kernel's drivers)";
+        QTest::newRow("devport") << "Port: /dev/port at 0x378 (bypasses the kernel's drivers)";
+        QTest::newRow("simulated") << "Port: simulated — no hardware";
+        QTest::newRow("library does not say") << "";
+    }
+    void everyToolTipEndsWithTheWayTheLibrarySays()
+    {
+        QFETCH(QString, way);
+        recording::setWay(way.toUtf8().constData());
+        Rig rig;
+        QVERIFY(rig.start());
+        QLineEdit& text1 = rig.field("Text1");
+        QTest::keyClicks(&text1, "7");
+        for (const auto& [name, reg] :
+             {std::pair{"Text1", PortRegister::Data}, std::pair{"Text2", PortRegister::Control},
+              std::pair{"Text3", PortRegister::Status}}) {
+            const QLineEdit& field = rig.field(name);
+            QCOMPARE(field.toolTip(), RegisterToolTip(reg, field.text(), way));
+            QCOMPARE(field.toolTip().contains("Port: "), !way.isEmpty());
+        }
+    }
+
     void textThatDoesNotConvertIsReportedAndNothingElseHappens_data()
     {
         QTest::addColumn<QString>("button");

@@ -16,6 +16,7 @@ constexpr int16_t Unreached = 255;
 std::string g_log;
 std::map<int, int16_t> g_inputs;
 std::string g_fault;
+std::string g_way;       // empty: the library does not say
 bool g_faulting = false; // whether the most recent call failed
 int g_callsLeft = -1;    // calls that still go through before the failing one; -1: none set
 
@@ -51,18 +52,24 @@ RECORDING_EXPORT const char* PortIoFault(void)
     return g_faulting ? g_fault.c_str() : nullptr;
 }
 
+RECORDING_EXPORT const char* PortIoWay(void)
+{
+    return g_way.empty() ? nullptr : g_way.c_str();
+}
+
 // Every call so far, one line each: "out PORT VALUE" or "in PORT VALUE".
 RECORDING_EXPORT const char* RecordingLog(void)
 {
     return g_log.c_str();
 }
 
-// Forgets the calls, the inputs and the fault.
+// Forgets the calls, the inputs, the fault and the way.
 RECORDING_EXPORT void RecordingReset(void)
 {
     g_log.clear();
     g_inputs.clear();
     g_fault.clear();
+    g_way.clear();
     g_faulting = false;
     g_callsLeft = -1;
 }
@@ -79,4 +86,10 @@ RECORDING_EXPORT void RecordingFailAfter(int calls, const char* message)
 {
     g_fault = message;
     g_callsLeft = calls;
+}
+
+// What PortIoWay gives from now on; empty for null, as before the first call.
+RECORDING_EXPORT void RecordingSetWay(const char* way)
+{
+    g_way = way;
 }

@@ -67,6 +67,12 @@ inline void failAfter(int calls, const char* message, const std::string& path = 
     entry<void(int, const char*)>(path, "RecordingFailAfter")(calls, message);
 }
 
+// What PortIoWay gives from now on; an empty text makes it give null.
+inline void setWay(const char* way, const std::string& path = defaultPath)
+{
+    entry<void(const char*)>(path, "RecordingSetWay")(way);
+}
+
 // A copy of a library file in a new temporary directory, removed again at the end of the
 // test: the loader takes it for a library of its own, with nothing recorded yet.
 class FreshCopy {
