@@ -93,6 +93,9 @@ Fault PortDiscovery::findParport(std::uint16_t base, std::string& node)
     }
     std::vector<FaultMessages::RegisteredPort> ports;
     Fault unreadable; // reported only when no other port is at base
+    // Ports that have gone, their folders kept while a program still holds them open: the
+    // kernel takes base-addr away first.
+    std::string gone;
     for (const std::string& name : listing.names) {
         if (!isParportName(name)) {
             continue;
@@ -100,6 +103,10 @@ Fault PortDiscovery::findParport(std::uint16_t base, std::string& node)
         const std::string path = directory + "/" + name + "/base-addr";
         const SystemCalls::FileText file = m_system.readFile(path);
         long address = 0;
+        if (file.error == ENOENT) {
+            gone += (gone.empty() ? "" : ", ") + name;
+            continue;
+        }
         if (file.error != 0) {
             unreadable =
                 FaultMessages::explain(FaultMessages::Step::ReadBaseAddress, path, file.error);
@@ -119,8 +126,12 @@ Fault PortDiscovery::findParport(std::uint16_t base, std::string& node)
         return unreadable;
     }
     if (ports.empty()) {
-        return FaultMessages::noParportRegistered(
-            formatted(translated("(%s lists none)"), directory.c_str()), kernelState(base));
+        const std::string evidence =
+            gone.empty() ? formatted(translated("(%s lists none)"), directory.c_str())
+                         : formatted(translated("(%s lists only ports that have gone away and "
+                                                "are still held open: %s)"),
+                                     directory.c_str(), gone.c_str());
+        return FaultMessages::noParportRegistered(evidence, kernelState(base));
     }
     return FaultMessages::noParportAt(base, ports);
 }

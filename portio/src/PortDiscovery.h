@@ -15,7 +15,8 @@ class PortDiscovery {
 public:
     explicit PortDiscovery(SystemCalls& system) : m_system(system) {}
 
-    // The /dev/parportN whose /proc/sys/dev/parport/parportN/base-addr starts with base.
+    // The /dev/parportN whose /proc/sys/dev/parport/parportN/base-addr starts with base. A
+    // parportN without base-addr is a port that has gone, kept while something holds it open.
     Fault findParport(std::uint16_t base, std::string& node);
 
     // The base address of the kernel's port behind a ppdev node such as /dev/parport1, when

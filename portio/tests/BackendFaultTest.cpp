@@ -124,6 +124,19 @@ const std::vector<OpenFailure> OpenFailures{
       "sudo modprobe -r parport_pc && sudo modprobe parport_pc."},
      {},
      {"BIOS"}},
+    // The port went away from its driver while another program holds it: the kernel keeps its
+    // folder, without base-addr, until the program lets go.
+    {"PpdevPortGoneStillHeld",
+     &Way::Ppdev,
+     [](FakeSystemCalls& s) {
+         loadParportPc(s);
+         pnpPortAt378(s, false);
+         listDevice(s, "parport0", "ppdev0");
+     },
+     {"(/proc/sys/dev/parport lists only ports that have gone away and are still held open: "
+      "parport0). Its driver parport_pc is loaded but does not serve the port at 0x378"},
+     {},
+     {"Cannot read"}},
     {"PpdevNoneAt888",
      &Way::Ppdev,
      [](FakeSystemCalls& s) { s.addParport("parport0", "956\t0\n"); },

@@ -227,6 +227,11 @@ unbind() {
     printf '%s' "$port_dev" >/sys/bus/pnp/drivers/parport_pc/unbind
     say "unbind $port_dev: $?"
     facts unbound-held
+    say "unbound-held parport tree: $(cd /proc/sys/dev/parport && echo *)"
+    [ -d /proc/sys/dev/parport/parport0 ] && users unbound-held /dev/parport0
+    run unbound-held-auto auto refused unbound-held-auto "X" \
+        "lists only ports that have gone away and are still held open: parport0" \
+        "parport_pc is loaded but does not serve the port at 0x378" "- /dev/port: not tried"
     touch /tmp/gone
     wait "$holder"
     facts unbound
