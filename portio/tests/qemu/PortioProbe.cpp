@@ -569,13 +569,10 @@ std::string strobe(PortTester& tester, unsigned char byte)
     return readBack;
 }
 
-// Prints text through the window's operations; the host compares QEMU's printer file.
-int runPrint(const std::string& label, std::string_view backend, const std::string& text)
+// Prints text through the window's operations, each byte read back; the host compares QEMU's
+// printer file.
+void print(Report& report, PortTester& tester, const std::string& text)
 {
-    Report report(label);
-    noteSettings(report);
-    PortAccess port;
-    PortTester tester(port);
     report.attempt("print \"" + text + "\"", [&] {
         tester.ApplyTransmit();
         tester.WriteControl("12");
@@ -585,6 +582,15 @@ int runPrint(const std::string& label, std::string_view backend, const std::stri
                               strobe(tester, byte), std::to_string(byte));
         }
     });
+}
+
+int runPrint(const std::string& label, std::string_view backend, const std::string& text)
+{
+    Report report(label);
+    noteSettings(report);
+    PortAccess port;
+    PortTester tester(port);
+    print(report, tester, text);
     report.note("device open: " + openPortDevice());
     identifyBackend(report, port, backend);
     return report.finish();
@@ -674,14 +680,8 @@ int runLose(const std::string& label, const std::string& held, const std::string
     noteSettings(report);
     PortAccess port;
     PortTester tester(port);
-    report.attempt("print \"" + before + "\" while the port is there", [&] {
-        tester.ApplyTransmit();
-        tester.WriteControl("12");
-        for (const char c : before) {
-            strobe(tester, static_cast<unsigned char>(c));
-        }
-        report.pass("print \"" + before + "\" while the port is there", openPortDevice());
-    });
+    print(report, tester, before);
+    report.note("device open while the port is there: " + openPortDevice());
     if (FILE* file = std::fopen(held.c_str(), "w")) {
         std::fclose(file);
     } else {

@@ -79,6 +79,15 @@ load_modules() {
     done
 }
 
+# await FILE: waits for FILE to appear, at most 10 s.
+await() {
+    tries=0
+    while [ ! -e "$1" ] && [ "$tries" -lt 100 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
 # The ppdev node of the kernel's port whose base address is $1 (decimal), or nothing.
 node_at() {
     for dir in /proc/sys/dev/parport/parport*; do
@@ -165,11 +174,7 @@ two_ports() {
     rm -f /tmp/held /tmp/release
     run hold ppdev hold hold /tmp/held /tmp/release &
     holder=$!
-    tries=0
-    while [ ! -e /tmp/held ] && [ "$tries" -lt 50 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
+    await /tmp/held
     users held "$p378"
     held="another program has the port (the kernel lists ppdev${p378#/dev/parport} on ${p378#/dev/})"
     run held-ppdev ppdev refused held-ppdev "X" "Cannot claim $p378: $held" "sudo fuser -v $p378"
@@ -219,11 +224,7 @@ unbind() {
     rm -f /tmp/held /tmp/gone
     run lose-held ppdev lose lose-held /tmp/held /tmp/gone "held." "lost." &
     holder=$!
-    tries=0
-    while [ ! -e /tmp/held ] && [ "$tries" -lt 100 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
+    await /tmp/held
     printf '%s' "$port_dev" >/sys/bus/pnp/drivers/parport_pc/unbind
     say "unbind $port_dev: $?"
     facts unbound-held
