@@ -1,7 +1,8 @@
 # Fuzzing: the libFuzzer targets in fuzz/ are built by clang in a tree of their own,
 # build/fuzz (this tree may use another compiler), and each runs for LPT_FUZZ_SECONDS as a
 # test. Where clang or its fuzzer runtime is missing nothing is built, and the tests are
-# skipped rather than passed.
+# skipped rather than passed (with LPT_REQUIRE_ALL, configuring fails). The tree is built again
+# only when one of its inputs changes.
 option(LPT_FUZZ "Build the fuzz targets with clang and run each as a test" ON)
 set(LPT_FUZZ_SECONDS 30 CACHE STRING "How long each fuzz target runs as a test")
 
@@ -45,12 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return
             CMAKE_ARGS -DCMAKE_CXX_COMPILER=${LPT_CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
                 -DLPT_WERROR=${LPT_WERROR}
             INSTALL_COMMAND ""
-            BUILD_ALWAYS ON)
-    else()
-        message(STATUS "Fuzz targets not built: no clang++ with its fuzzer runtime")
+            BUILD_ALWAYS OFF)
+        # What the fuzz targets are built of: their own sources, the port library, the
+        # conversions and the tooltips.
+        file(GLOB_RECURSE fuzz_inputs CONFIGURE_DEPENDS
+            ${PROJECT_SOURCE_DIR}/fuzz/*.cpp ${PROJECT_SOURCE_DIR}/fuzz/CMakeLists.txt
+            ${PROJECT_SOURCE_DIR}/portio/src/* ${PROJECT_SOURCE_DIR}/portio/include/*
+            ${PROJECT_SOURCE_DIR}/portio/CMakeLists.txt
+            ${PROJECT_SOURCE_DIR}/tester/*.cpp ${PROJECT_SOURCE_DIR}/tester/*.h
+            ${PROJECT_SOURCE_DIR}/window/FieldText.*)
+        ExternalProject_Add_Step(lpt_fuzzers inputs
+            DEPENDEES configure DEPENDERS build DEPENDS ${fuzz_inputs}
+            COMMAND ${CMAKE_COMMAND} -E true
+            COMMENT "The fuzz targets' sources changed")
+    elseif(LPT_REQUIRE_ALL)
+        message(SEND_ERROR "LPT_REQUIRE_ALL: no clang++ with its fuzzer runtime for the fuzz "
+            "targets (install clang and its runtime, or configure with -DLPT_FUZZ=OFF)")
     endif()
     # Field texts are short; a run of port calls is a few hundred.
     lpt_add_fuzz_test(text_to_integer 64)
     lpt_add_fuzz_test(tooltip 64)
     lpt_add_fuzz_test(simulator 512)
 endif()
+add_feature_info(fuzzing "LPT_FUZZ AND LPT_FUZZ_RUNTIME"
+    "the fuzz targets, built by clang++ with libFuzzer (their tests skip without them)")

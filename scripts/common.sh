@@ -51,6 +51,6 @@ as_user() {
 }
 
 build_project() {
-    as_user cmake -S "$project_dir" -B "$build_dir" -G Ninja -DLPT_WERROR=ON
+    as_user cmake -S "$project_dir" -B "$build_dir" -G Ninja -DLPT_WERROR=ON -DLPT_REQUIRE_ALL=ON
     as_user cmake --build "$build_dir" --parallel
 }

@@ -18,7 +18,7 @@ cd "$project_dir"
 flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 as_user mkdir -p "$out_dir"
 as_user bash scripts/build-without-tests.sh "$package_build" \
-    -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DLPT_REQUIRE_ALL=ON \
     "-DCMAKE_C_FLAGS=$(flags CPPFLAGS) $(flags CFLAGS)" \
     "-DCMAKE_CXX_FLAGS=$(flags CPPFLAGS) $(flags CXXFLAGS)" \
     "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)" \

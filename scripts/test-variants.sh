@@ -27,7 +27,8 @@ test_variant() {
     done
     shift
     echo "== $dir"
-    as_user cmake -S "$project_dir" -B "$dir" -G Ninja -DLPT_WERROR=ON -DLPT_FUZZ=OFF "$@"
+    as_user cmake -S "$project_dir" -B "$dir" -G Ninja -DLPT_WERROR=ON -DLPT_REQUIRE_ALL=ON \
+        -DLPT_FUZZ=OFF "$@"
     as_user cmake --build "$dir" --parallel
     as_user env "${environment[@]}" ctest --test-dir "$dir" --output-on-failure \
         --parallel "$(nproc)" --timeout 600 --label-exclude '^(qemu|package)$' \
