@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The man page as man shows it, in UTF-8 and in the C locale's ASCII: no groff warning in either,
+# every section there, the window's Russian captions as they are in UTF-8 and transliterated in
+# ASCII (never dropped). Then the generator itself: guide texts it cannot render faithfully make
+# it fail, naming the line, instead of losing text.
+#
+# ManPageTest.sh PAGE.1.gz GENERATOR.awk
+set -euo pipefail
+
+page=$1
+generator=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+# locale | the captions shown | the captions that must not be there
+cases=(
+    "C.UTF-8|Выход Передача Прием Отправить Принять|Vykhod Peredacha"
+    "C|Vykhod Peredacha Priem Otpravit Prinyat|Выход"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r locale shown absent <<<"$row"
+    echo "== man in $locale"
+    LC_ALL=$locale LANG='' LANGUAGE='' MANWIDTH=80 man --warnings=w -l "$page" \
+        >"$work/page.txt" 2>"$work/warnings.txt" || fail "$locale: man -l failed"
+    [[ ! -s $work/warnings.txt ]] || fail "$locale: groff warns: $(cat "$work/warnings.txt")"
+    for section in NAME SYNOPSIS DESCRIPTION "THE WINDOW" ENVIRONMENT PERMISSIONS NOTES \
+        LANGUAGES DIAGNOSTICS "EXIT STATUS" FILES "SEE ALSO"; do
+        grep -q "^$section\$" "$work/page.txt" || fail "$locale: no section $section"
+    done
+    for word in $shown; do
+        grep -q "\"$word\"" "$work/page.txt" || fail "$locale: no caption \"$word\""
+    done
+    for word in $absent; do
+        ! grep -q "$word" "$work/page.txt" || fail "$locale: \"$word\" shown"
+    done
+    # What a caption without a glyph used to become.
+    ! grep -n 'option ""' "$work/page.txt" || fail "$locale: an empty caption"
+    echo "rendered: $(wc -l <"$work/page.txt") lines"
+done
+
+echo "== the generator refuses what it would garble"
+# what the guide holds (after its title) ;; the line the failure names ;; what it says
+# shellcheck disable=SC2016 # backquotes of Markdown, not of the shell
+refusals=(
+    '| a | b |\n|---|---|\n| c | d | e | ;; 5 ;; 3 cells in a table of 2 columns'
+    '| a | b | c | d |\n|---|---|---|---| ;; 3 ;; a table of 4 columns'
+    'plain *emphasis* here ;; 3 ;; emphasis that the man page would not show'
+    '```\nnever closed ;; 4 ;; a ``` block that does not end'
+    '| a | b |\nc ;; 4 ;; a line right after a table'
+    '#### deep ;; 3 ;; a heading this page has no level for'
+    '## Заголовок ;; 3 ;; needs <!-- man: NAME -->'
+)
+for row in "${refusals[@]}"; do
+    text=${row%% ;; *}
+    rest=${row#* ;; }
+    line=${rest%% ;; *}
+    message=${rest#* ;; }
+    printf '# x — y\n\n%b\n' "$text" >"$work/guide.md"
+    if LC_ALL=C awk -v version=1 -v date=2000-01-01 -f "$generator" "$work/guide.md" \
+        >/dev/null 2>"$work/error.txt"; then
+        fail "accepted: $text"
+    elif ! grep -qF "guide.md:$line: " "$work/error.txt" || ! grep -qF "$message" "$work/error.txt"; then
+        fail "for $text, expected line $line, \"$message\"; got: $(cat "$work/error.txt")"
+    fi
+done
+
+((failed == 0)) || exit 1
+echo "PASS"
