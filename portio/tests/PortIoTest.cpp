@@ -392,7 +392,7 @@ TEST_F(PortioTrace, LineThatCannotBeWrittenIsAFault)
     EXPECT_EQ(system.calls.back(), "outb 7 888");
 }
 
-// As the README says: the library keeps writing to the file it opened, deleted or not.
+// As the user guide says: the library keeps writing to the file it opened, deleted or not.
 TEST_F(PortioTrace, DeletedFileGivesNoFault)
 {
     io().out(888, 1);
