@@ -68,5 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return
     lpt_add_fuzz_test(tooltip 64)
     lpt_add_fuzz_test(simulator 512)
 endif()
+if(NOT LPT_FUZZ)
+    set(fuzz_state ": left out (LPT_FUZZ=OFF)")
+elseif(NOT LPT_FUZZ_RUNTIME)
+    set(fuzz_state ": left out, no clang++ with its fuzzer runtime (LPT_FUZZ; the tests skip)")
+else()
+    set(fuzz_state " (LPT_FUZZ)")
+endif()
 add_feature_info(fuzzing "LPT_FUZZ AND LPT_FUZZ_RUNTIME"
-    "the fuzz targets, built by clang++ with libFuzzer (their tests skip without them)")
+    "the fuzz targets, built by clang++ with libFuzzer${fuzz_state}")

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Configuring on a machine without the tools that only some parts need (rsvg-convert for the
-# icons, msgfmt for the port library's catalogues, gzip for the man page): the parts are left
-# out with a line each in the summary, and with LPT_REQUIRE_ALL configuring fails instead. The
-# tools are hidden in a mount namespace of this test's own, so this needs root and unshare;
-# skipped otherwise.
+# icons, msgfmt for the port library's catalogues, gzip for the man page, clang++ for the fuzz
+# targets): each part is left out with its line in the summary, and with LPT_REQUIRE_ALL
+# configuring fails instead, naming what is missing. The tools are hidden in a mount namespace
+# of this test's own, so this needs root and unshare; skipped otherwise.
 #
 # OptionalToolsTest.sh WORK_DIR
 set -euo pipefail
@@ -18,24 +18,23 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 touch "$work/not-a-program"
-hidden=()
-for tool in rsvg-convert msgfmt gzip; do
-    path=$(command -v "$tool") || { echo "FAIL: $tool is not there to hide"; exit 1; }
-    hidden+=("$(readlink -f "$path")")
-done
 
-# configure BUILD_DIR CMAKE_ARGUMENT...: cmake with the tools replaced by an empty file that is
-# no program.
+# configure NAME "TOOL..." CMAKE_ARGUMENT...: cmake in WORK_DIR/NAME with each TOOL (its file,
+# links followed) replaced by an empty file that is no program.
 configure() {
-    local dir=$1
-    shift
+    local name=$1 tools=$2 hidden=() tool path
+    shift 2
+    for tool in $tools; do
+        path=$(command -v "$tool") || { echo "FAIL: $tool is not there to hide"; return 1; }
+        hidden+=("$(readlink -f "$path")")
+    done
     # shellcheck disable=SC2016 # expanded by the bash inside the namespace
     unshare -m bash -c '
         file=$1 && shift
         while [[ $1 != -- ]]; do mount --bind "$file" "$1" && shift; done
         shift
         exec cmake "$@"' bash "$work/not-a-program" "${hidden[@]}" -- \
-        -S . -B "$dir" -G Ninja -DBUILD_TESTING=OFF "$@"
+        -S . -B "$work/$name" -G Ninja "$@" >"$work/$name.log" 2>&1
 }
 
 failed=0
@@ -44,29 +43,25 @@ fail() {
     failed=1
 }
 
-echo "== without the tools"
-if ! configure "$work/parts-off" >"$work/parts-off.log" 2>&1; then
-    fail "configuring failed: $(tail -20 "$work/parts-off.log")"
-fi
-disabled=$(sed -n '/features have been disabled/,/^-- /p' "$work/parts-off.log")
-not_found=$(sed -n '/OPTIONAL packages have not been found/,/^-- /p' "$work/parts-off.log")
-for part in icons catalogues "man page"; do
-    grep -q "^ \* $part, " <<<"$disabled" || fail "the summary does not list $part as disabled"
-done
-for package in RsvgConvert Gettext Gzip; do
-    grep -q "^ \* $package, " <<<"$not_found" || fail "the summary does not list $package as not found"
-done
-sed -n '/^-- The following/,/^-- Configuring done/p' "$work/parts-off.log"
-
-echo "== without the tools, LPT_REQUIRE_ALL=ON"
-if configure "$work/required" -DLPT_REQUIRE_ALL=ON >"$work/required.log" 2>&1; then
-    fail "configuring went on with the tools missing"
-fi
-grep -q 'REQUIRED package(s) are missing' "$work/required.log" ||
-    fail "no error naming the missing packages: $(tail -20 "$work/required.log")"
-for package in RsvgConvert Gettext Gzip; do
-    sed -n '/REQUIRED packages have not been found/,/^-- /p' "$work/required.log" |
-        grep -q "^ \* $package, " || fail "the error does not name $package"
+# name | tools hidden | cmake arguments | configures? | lines the summary or the error holds
+cases=(
+    "parts-off|rsvg-convert msgfmt gzip|-DBUILD_TESTING=OFF|yes|* icons, the menu icon's bitmaps, drawn from its SVG: left out, RsvgConvert not found;* catalogues, the port library's messages in the languages of po/LINGUAS: left out, Gettext not found;* man page, lpt-test(1) from docs/user-guide.md, and the compressed changelog: left out, Gzip not found"
+    "parts-required|rsvg-convert msgfmt gzip|-DBUILD_TESTING=OFF -DLPT_REQUIRE_ALL=ON|no|REQUIRED package(s) are missing;* RsvgConvert, <;* Gettext, <;* Gzip, <"
+    "fuzz-off|clang++|-DLPT_WERROR=ON|yes|* fuzzing, the fuzz targets, built by clang++ with libFuzzer: left out, no clang++ with its fuzzer runtime"
+    "fuzz-required|clang++|-DLPT_REQUIRE_ALL=ON|no|LPT_REQUIRE_ALL: no clang++ with its fuzzer runtime"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r name tools arguments configures lines <<<"$row"
+    echo "== $name: without $tools, $arguments"
+    # shellcheck disable=SC2086 # the arguments are words
+    if configure "$name" "$tools" $arguments; then result=yes; else result=no; fi
+    [[ $result == "$configures" ]] ||
+        fail "$name: configured: $result, expected $configures: $(tail -20 "$work/$name.log")"
+    IFS=';' read -ra expected <<<"$lines"
+    for line in "${expected[@]}"; do
+        grep -qF -- "$line" "$work/$name.log" || fail "$name: no line \"$line\""
+    done
+    sed -n '/^-- The following features have been disabled/,/^-- Configuring/p' "$work/$name.log"
 done
 
 ((failed == 0)) || exit 1
