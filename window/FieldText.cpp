@@ -96,6 +96,31 @@ QString hex(std::uint32_t bits, int digits)
     return "0x" + QString::number(bits, 16).toUpper().rightJustified(digits, '0');
 }
 
+QString signalOf(const PinRow& row)
+{
+    return row.inverted ? FieldText::tr("%1 (inverted)").arg(row.signal) : row.signal;
+}
+
+std::optional<QString> levelOf(const PinRow& row)
+{
+    if (!row.high) {
+        return std::nullopt;
+    }
+    return *row.high ? FieldText::tr("high") : FieldText::tr("low");
+}
+
+// What is said under a register's table of pins, one line each.
+QStringList notesOf(PortRegister reg)
+{
+    QStringList notes{FieldText::tr("Pins 18–25: ground.")};
+    if (reg == PortRegister::Data) {
+        notes << FieldText::tr(
+                     "While receiving (control bit %1 set), the levels are read from outside.")
+                     .arg(portio::DirectionBitNumber);
+    }
+    return notes;
+}
+
 } // namespace
 
 QString FieldToolTip(const QString& text)
@@ -150,30 +175,45 @@ QString RegisterToolTip(PortRegister reg, const QString& text, const QString& wa
                   FieldText::tr("Signal") + "</th><th align=\"left\">&nbsp;&nbsp;" +
                   FieldText::tr("Level at the pin") + "</th></tr>";
     for (const PinRow& row : PinRows(reg, text)) {
-        QString signal = row.signal;
-        if (row.inverted) {
-            signal = FieldText::tr("%1 (inverted)").arg(signal);
-        }
-        QString level = "–";
-        if (row.high) {
-            level = *row.high ? FieldText::tr("high") : FieldText::tr("low");
-        }
         tip += "<tr><td>" + row.bits + "</td><td>&nbsp;&nbsp;" + row.value +
                "</td><td>&nbsp;&nbsp;" + (row.pin != 0 ? QString::number(row.pin) : "–") +
-               "</td><td>&nbsp;&nbsp;" + signal + "</td><td>&nbsp;&nbsp;" + level + "</td></tr>";
+               "</td><td>&nbsp;&nbsp;" + signalOf(row) + "</td><td>&nbsp;&nbsp;" +
+               levelOf(row).value_or("–") + "</td></tr>";
     }
-    tip += "</table><p style=\"white-space:pre\">" + FieldText::tr("Pins 18–25: ground.");
-    if (reg == PortRegister::Data) {
-        tip +=
-            "<br>" +
-            FieldText::tr("While receiving (control bit %1 set), the levels are read from outside.")
-                .arg(portio::DirectionBitNumber);
-    }
-    tip += "</p>";
+    tip += "</table><p style=\"white-space:pre\">" + notesOf(reg).join("<br>") + "</p>";
     if (!way.isEmpty()) {
         tip += "<p style=\"white-space:pre\">" + way.toHtmlEscaped() + "</p>";
     }
     return tip;
+}
+
+QString RegisterDescription(PortRegister reg, const QString& text, const QString& way)
+{
+    QStringList sentences{FieldToolTip(text).replace('\n', ". ")};
+    for (const PinRow& row : PinRows(reg, text)) {
+        QStringList parts;
+        if (!row.value.isEmpty()) {
+            parts << row.value;
+        }
+        parts << (row.pin != 0 ? FieldText::tr("pin %1").arg(row.pin) : FieldText::tr("no pin"));
+        parts << signalOf(row);
+        if (const std::optional<QString> level = levelOf(row)) {
+            parts << *level;
+        }
+        const QString bit =
+            row.bits.size() == 1 ? FieldText::tr("Bit %1: %2") : FieldText::tr("Bits %1: %2");
+        sentences << bit.arg(row.bits, parts.join(", "));
+    }
+    sentences << notesOf(reg);
+    if (!way.isEmpty()) {
+        sentences << way;
+    }
+    for (QString& sentence : sentences) {
+        if (!sentence.endsWith('.')) {
+            sentence += '.';
+        }
+    }
+    return sentences.join(' ');
 }
 
 QString ShownCaption(const QString& caption)

@@ -27,9 +27,14 @@ QString FieldToolTip(const QString& text);
 // of the number reach the register.
 QList<PinRow> PinRows(PortRegister reg, const QString& text);
 
-// A field's tooltip: FieldToolTip, then the table of pins, in rich text; last, when it is known,
-// the line that says which way reaches the port (plain text, as the port library gives it).
+// A field's tooltip: FieldToolTip, then the table of pins and the notes under it, in rich text;
+// last, when it is known, the line that says which way reaches the port (plain text, as the
+// port library gives it).
 QString RegisterToolTip(PortRegister reg, const QString& text, const QString& way = {});
+
+// The same facts as RegisterToolTip, the way included, in plain sentences for a screen reader:
+// the field's accessible description.
+QString RegisterDescription(PortRegister reg, const QString& text, const QString& way = {});
 
 // A stored caption as it is shown: a doubled ampersand stands for one ampersand.
 QString ShownCaption(const QString& caption);

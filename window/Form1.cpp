@@ -1,12 +1,20 @@
 #include "Form1.h"
 
+#include "AccessibleTexts.h"
 #include "FailureReporter.h"
 #include "FieldText.h"
+#include "FixedFrame.h"
+#include "GridScale.h"
+#include "OptionAccessible.h"
 #include "PortTester.h"
+#include "ScreenPlace.h"
 #include "TextConversion.h"
+#include "TextRoom.h"
 #include "ui_Form1.h"
 
+#include <QAccessible>
 #include <QPoint>
+#include <QScreen>
 
 namespace {
 
@@ -17,14 +25,42 @@ constexpr QPoint FirstPlace{266, 249};
 constexpr Qt::WindowFlags Border = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-// way: the form's own line on the way to the port, read at each change.
-void keepToolTip(QLineEdit& field, PortRegister reg, const QString& way)
+void describe(QWidget& control, WindowControl what)
 {
-    field.setToolTip(RegisterToolTip(reg, field.text(), way));
-    QObject::connect(&field, &QLineEdit::textChanged, &field,
-                     [&field, reg, &way](const QString& text) {
-                         field.setToolTip(RegisterToolTip(reg, text, way));
-                     });
+    control.setAccessibleName(AccessibleName(what));
+    control.setAccessibleDescription(AccessibleDescription(what));
+}
+
+// A field's tooltip and its accessible description: the same facts, from one place.
+void showFacts(QLineEdit& field, PortRegister reg, const QString& text, const QString& way)
+{
+    field.setToolTip(RegisterToolTip(reg, text, way));
+    field.setAccessibleDescription(RegisterDescription(reg, text, way));
+}
+
+// A field's name, and its facts kept current with its text. way: the form's own line on the
+// way to the port, read at each change.
+void keepFacts(QLineEdit& field, PortRegister reg, WindowControl what, const QString& way)
+{
+    field.setAccessibleName(AccessibleName(what));
+    showFacts(field, reg, field.text(), way);
+    QObject::connect(
+        &field, &QLineEdit::textChanged, &field,
+        [&field, reg, &way](const QString& text) { showFacts(field, reg, text, way); });
+}
+
+// The whole geometry table scaled for the desktop's font, within the screen.
+void fitToFont(QWidget& form)
+{
+    const QSize available = form.screen()->availableGeometry().size();
+    const double factor = GridScale::factorFor(TextRoom::roomsIn(form), form.size(), available);
+    if (factor == 1.0) {
+        return;
+    }
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        control->setGeometry(GridScale::scaled(control->geometry(), factor));
+    }
+    form.resize(GridScale::scaled(form.size(), factor));
 }
 
 } // namespace
@@ -33,17 +69,30 @@ Form1::Form1(PortTester& tester, FailureReporter& reporter, QWidget* parent)
     : QWidget(parent, Border), m_ui(std::make_unique<Ui::Form1>()), m_tester(tester),
       m_reporter(reporter)
 {
+    QAccessible::installFactory(OptionAccessible::create);
     m_ui->setupUi(this);
+    fitToFont(*this);
     setFixedSize(size());
-    setGeometry(QRect(FirstPlace, size()));
+    setGeometry(QRect(
+        ScreenPlace::firstPlace(FirstPlace, size(), {}, screen()->availableGeometry()), size()));
+    new FixedFrame(*this);
 
     // Tab enters the option group at the selected option. Once either option has had the focus
     // the group keeps this up by itself; until then both would take it.
     m_ui->Option1->setFocusPolicy(Qt::ClickFocus);
 
-    keepToolTip(*m_ui->Text1, PortRegister::Data, m_way);
-    keepToolTip(*m_ui->Text2, PortRegister::Control, m_way);
-    keepToolTip(*m_ui->Text3, PortRegister::Status, m_way);
+    describe(*m_ui->Frame1, WindowControl::DataPanel);
+    describe(*m_ui->Option1, WindowControl::ReceiveOption);
+    describe(*m_ui->Option2, WindowControl::TransmitOption);
+    describe(*m_ui->Command3, WindowControl::WriteDataButton);
+    describe(*m_ui->Frame2, WindowControl::ControlPanel);
+    describe(*m_ui->Command4, WindowControl::WriteControlButton);
+    describe(*m_ui->Frame3, WindowControl::StatusPanel);
+    describe(*m_ui->Command5, WindowControl::ReadStatusButton);
+    describe(*m_ui->Command2, WindowControl::ExitButton);
+    keepFacts(*m_ui->Text1, PortRegister::Data, WindowControl::DataField, m_way);
+    keepFacts(*m_ui->Text2, PortRegister::Control, WindowControl::ControlField, m_way);
+    keepFacts(*m_ui->Text3, PortRegister::Status, WindowControl::StatusField, m_way);
 
     // "clicked" is what a click means here: the mouse, Space on the focused control, and an
     // arrow key that moves the selection inside the option group all emit it.
@@ -81,9 +130,9 @@ bool Form1::load()
 
 void Form1::showToolTips()
 {
-    m_ui->Text1->setToolTip(RegisterToolTip(PortRegister::Data, m_ui->Text1->text(), m_way));
-    m_ui->Text2->setToolTip(RegisterToolTip(PortRegister::Control, m_ui->Text2->text(), m_way));
-    m_ui->Text3->setToolTip(RegisterToolTip(PortRegister::Status, m_ui->Text3->text(), m_way));
+    showFacts(*m_ui->Text1, PortRegister::Data, m_ui->Text1->text(), m_way);
+    showFacts(*m_ui->Text2, PortRegister::Control, m_ui->Text2->text(), m_way);
+    showFacts(*m_ui->Text3, PortRegister::Status, m_ui->Text3->text(), m_way);
 }
 
 bool Form1::perform(const QGroupBox& panel, const std::function<void()>& action)

@@ -36,7 +36,8 @@ private:
     static std::string textOf(const QLineEdit& field);
     static void showText(QLineEdit& field, const std::string& text);
 
-    // Puts the three fields' tooltips in step with their texts and the way to the port.
+    // Puts the three fields' tooltips and accessible descriptions in step with their texts and
+    // the way to the port.
     void showToolTips();
 
     std::unique_ptr<Ui::Form1> m_ui; // set in the constructor, where Ui::Form1 is complete

@@ -1,0 +1,124 @@
+#include "FixedFrame.h"
+
+#include "ScreenPlace.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define LPT_HAVE_XCB 1
+#endif
+
+namespace {
+
+constexpr Qt::WindowStates Stretched = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+#ifdef LPT_HAVE_XCB
+// _MOTIF_WM_HINTS: which of the window manager's functions and decorations the window has.
+// Qt asks for resizing too, which a fixed window must not offer.
+constexpr std::uint32_t MotifFunctionsAndDecorations = 0x1 | 0x2;
+constexpr std::uint32_t MotifMove = 0x4;
+constexpr std::uint32_t MotifClose = 0x20;
+constexpr std::uint32_t MotifBorder = 0x2;
+constexpr std::uint32_t MotifTitle = 0x8;
+constexpr std::uint32_t MotifMenu = 0x10;
+constexpr std::array<std::uint32_t, 5> MotifHints{
+    MotifFunctionsAndDecorations, MotifMove | MotifClose, MotifBorder | MotifTitle | MotifMenu,
+    0, 0};
+
+void setMotifHints(xcb_connection_t* connection, xcb_window_t window)
+{
+    static constexpr char name[] = "_MOTIF_WM_HINTS";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    if (reply == nullptr) {
+        return;
+    }
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom, atom, 32,
+                        MotifHints.size(), MotifHints.data());
+    xcb_flush(connection);
+}
+#endif
+
+} // namespace
+
+FixedFrame::FixedFrame(QWidget& window) : QObject(&window), m_window(window)
+{
+    m_window.installEventFilter(this);
+}
+
+bool FixedFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != &m_window) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Show:
+        // Before the window is mapped, so the window manager reads the hints with the rest.
+        askForNoResizing();
+        break;
+    case QEvent::WindowStateChange:
+    case QEvent::Resize:
+        // Once the window manager has done what it does, so that its answer is what counts.
+        QTimer::singleShot(0, this, &FixedFrame::restore);
+        break;
+    case QEvent::Move:
+        placeInside();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void FixedFrame::askForNoResizing()
+{
+#ifdef LPT_HAVE_XCB
+    // Qt's offscreen platform offers the X11 interface too, without a connection.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 != nullptr &&
+        x11->connection() != nullptr) {
+        setMotifHints(x11->connection(), static_cast<xcb_window_t>(m_window.winId()));
+    }
+#endif
+}
+
+void FixedFrame::restore()
+{
+    if ((m_window.windowState() & Stretched) != 0) {
+        m_window.setWindowState(m_window.windowState() & ~Stretched);
+    }
+    if (m_window.size() != m_window.minimumSize()) {
+        m_window.resize(m_window.minimumSize());
+    }
+}
+
+void FixedFrame::placeInside()
+{
+    if (m_placed || !m_window.isVisible()) {
+        return;
+    }
+    const QRect client = m_window.geometry();
+    const QRect outer = m_window.frameGeometry();
+    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
+                         outer.right() - client.right(), outer.bottom() - client.bottom());
+    if (frame.isNull()) {
+        return; // no frame yet, or none at all: the place before showing stands
+    }
+    m_placed = true;
+    const QPoint place = ScreenPlace::firstPlace(client.topLeft(), client.size(), frame,
+                                                 m_window.screen()->availableGeometry());
+    if (place != client.topLeft()) {
+        m_window.setGeometry(QRect(place, client.size()));
+    }
+}

@@ -1,0 +1,50 @@
+#include "OptionAccessible.h"
+
+#include <QAbstractButton>
+#include <QRadioButton>
+
+OptionAccessible::OptionAccessible(QAbstractButton* option)
+    : QAccessibleWidget(option, QAccessible::RadioButton)
+{
+}
+
+QAccessibleInterface* OptionAccessible::create(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QRadioButton")) {
+        return nullptr;
+    }
+    return new OptionAccessible(qobject_cast<QRadioButton*>(object));
+}
+
+QAccessible::State OptionAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = option().isChecked();
+    return state;
+}
+
+QStringList OptionAccessible::actionNames() const
+{
+    QStringList names;
+    if (option().isEnabled()) {
+        names << pressAction() << toggleAction();
+    }
+    return names + QAccessibleWidget::actionNames();
+}
+
+void OptionAccessible::doAction(const QString& actionName)
+{
+    if (actionName == pressAction() || actionName == toggleAction()) {
+        if (option().isEnabled()) {
+            option().click();
+        }
+        return;
+    }
+    QAccessibleWidget::doAction(actionName);
+}
+
+QAbstractButton& OptionAccessible::option() const
+{
+    return *static_cast<QAbstractButton*>(widget());
+}
