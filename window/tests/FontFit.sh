@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The window at the fonts of real desktops, through the platform theme each desktop makes Qt
+# load (GNOME and Xfce: the gtk3 theme, which takes the font from GTK's settings), under a
+# private X display: FontFitTest once per case, its screenshot kept in SHOTS/CASE.png.
+#
+# FontFit.sh TEST SHOTS
+# Exits 77 (skipped) when Xvfb is missing; fails when a font or the gtk3 theme is missing.
+set -uo pipefail
+# shellcheck source=window/tests/PrivateDisplay.sh
+source "$(dirname "${BASH_SOURCE[0]}")/PrivateDisplay.sh"
+# shellcheck source=scripts/test-report.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/test-report.sh"
+
+test_program=$1
+shots=$2
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed (Debian: xvfb)"; exit 77; }
+[[ -x $test_program ]] || { echo "FAIL: no test program at $test_program"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+trap 'stop_processes "$xvfb_pid"; rm -rf "$work"' EXIT
+start_private_display "$work" || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+
+theme_plugin=$(find /usr/lib -path '*/qt6/plugins/platformthemes/libqgtk3.so' -print -quit)
+[[ -n $theme_plugin ]] || fail "Qt's gtk3 platform theme is not installed (Debian: qt6-gtk-platformtheme)"
+
+# case | desktop (XDG_CURRENT_DESKTOP; empty: none, Qt's own default font) | GTK's font | GTK theme
+cases=(
+    "reference||"
+    "gnome-cantarell-11|GNOME|Cantarell 11|"
+    "xfce-sans-10|XFCE|Sans 10|"
+    "noto-sans-10|GNOME|Noto Sans 10|"
+    "sans-14|GNOME|Sans 14|"
+    "gnome-dark|GNOME|Cantarell 11|Adwaita:dark"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r name desktop font theme <<<"$row"
+    if [[ -n $font ]]; then
+        family=${font% *} # "Sans" is fontconfig's name for its default sans-serif family
+        [[ $family == Sans ]] || fc-list : family | grep -ix "$family" >/dev/null ||
+            { fail "$name: the font $family is not installed"; continue; }
+    fi
+    config="$work/$name"
+    mkdir -p "$config/gtk-3.0"
+    [[ -z $font ]] || printf '[Settings]\ngtk-font-name=%s\n' "$font" >"$config/gtk-3.0/settings.ini"
+    status=0
+    env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u GTK_THEME XDG_CONFIG_HOME="$config" \
+        XDG_CURRENT_DESKTOP="$desktop" ${theme:+GTK_THEME=$theme} FONT_CASE="$name" \
+        FONT_EXPECTED="${font:-Sans Serif 9}" \
+        FONT_SHOTS="$shots" "$test_program" -o "$work/out,txt" >"$work/stdout" 2>&1 || status=$?
+    grep -h "^QINFO.*$name:" "$work/out" | sed 's/^QINFO *: [^ ]* /    /'
+    ((status == 0)) || { fail "$name"; cat "$work/out" "$work/stdout"; }
+done
+((failures == 0)) || exit 1
+echo "PASS: every text has its room at each desktop font"

@@ -1,0 +1,183 @@
+// The window at the desktop's font, as the platform theme gives it: every control's text has
+// the room the style asks for, the layout keeps its proportions, and the texts stay readable.
+// Run by FontFit.sh once per desktop font under a private X display; the environment says
+// which case it is (FONT_CASE, "reference" for Qt's default font), the font the desktop sets
+// ("Cantarell 11", FONT_EXPECTED) and where the screenshot goes (FONT_SHOTS).
+
+#include "Form1.h"
+
+#include "PortAccess.h"
+#include "PortTester.h"
+#include "RecordingReporter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString textOf(const QWidget& control)
+{
+    if (const auto* box = qobject_cast<const QGroupBox*>(&control)) {
+        return box->title();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) {
+        return button->text();
+    }
+    return {};
+}
+
+// What is wrong with the room of `control` for its text as the style lays it out at its
+// present size; empty when the text is drawn whole with the style's margins.
+QString problemWith(const QWidget& control)
+{
+    const QFontMetrics metrics = control.fontMetrics();
+    const QStyle& style = *control.style();
+    const QSize text = metrics.size(Qt::TextShowMnemonic, textOf(control));
+    QRect room;
+    QSize wanted = text;
+    if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        room = style.subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        // The style keeps this much between its frame and the text, in both directions.
+        const int margin = style.pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+        wanted += QSize(margin, margin);
+    } else if (const auto* radio = qobject_cast<const QRadioButton*>(&control)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        room = style.subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+    } else if (const auto* field = qobject_cast<const QLineEdit*>(&control)) {
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.lineWidth = style.pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+        room = style.subElementRect(QStyle::SE_LineEditContents, &option, field);
+        // Any number the field can hold, two pixels clear of the frame on each side.
+        int widest = 0;
+        for (const char* number : {"255", "888", "-99", "000", "-88"}) {
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(number)));
+        }
+        wanted = {widest + 4, metrics.height()};
+    } else if (const auto* box = qobject_cast<const QGroupBox*>(&control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect label =
+            style.subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        int top = box->height();
+        for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            top = std::min(top, child->y());
+        }
+        // The title within the frame's width, clear of the controls below it.
+        room = QRect(0, 0, box->width() - label.x(), top - label.y());
+    } else {
+        return {};
+    }
+    if (room.width() >= wanted.width() && room.height() >= wanted.height()) {
+        return {};
+    }
+    return QString("%1 \"%2\" in %3 (%4x%5): needs %6x%7, has %8x%9")
+        .arg(control.objectName(), textOf(control), QFontInfo(control.font()).family())
+        .arg(control.width())
+        .arg(control.height())
+        .arg(wanted.width())
+        .arg(wanted.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+// The contrast ratio of two colours (WCAG 2): 1 for the same colour, 21 for black on white.
+double contrast(const QColor& one, const QColor& other)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double a = luminance(one) + 0.05;
+    const double b = luminance(other) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+} // namespace
+
+class FontFitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyTextHasItsRoom()
+    {
+        PortAccess port(LPT_RECORDING_PORT);
+        PortTester tester(port);
+        RecordingReporter reporter;
+        Form1 form(tester, reporter);
+        QVERIFY(form.load());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        const QString name = qEnvironmentVariable("FONT_CASE");
+        const QFont font = QApplication::font();
+        // The desktop's font reached the window: the theme was loaded, or this tests nothing.
+        QCOMPARE(QString("%1 %2").arg(font.family()).arg(font.pointSizeF()),
+                 qEnvironmentVariable("FONT_EXPECTED"));
+        qInfo("%s: %s %gpt, window %dx%d", qPrintable(name), qPrintable(QFontInfo(font).family()),
+              font.pointSizeF(), form.width(), form.height());
+        if (const QString shots = qEnvironmentVariable("FONT_SHOTS"); !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QVERIFY(form.grab().save(shots + "/" + name + ".png"));
+        }
+
+        QStringList problems;
+        for (const QWidget* control : form.findChildren<QWidget*>()) {
+            if (const QString problem = problemWith(*control); !problem.isEmpty()) {
+                problems << problem;
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+
+        if (name == "reference") {
+            QCOMPARE(form.size(), QSize(592, 175));
+        } else {
+            // Grown as a whole: both sides by the same factor, to the pixel.
+            const double factor = form.width() / 592.0;
+            QVERIFY2(std::abs(175 * factor - form.height()) <= 1.0,
+                     qPrintable(QString("%1x%2").arg(form.width()).arg(form.height())));
+            QCOMPARE(form.minimumSize(), form.size());
+            QCOMPARE(form.maximumSize(), form.size());
+        }
+        // Still on the screen.
+        QVERIFY(form.screen()->availableGeometry().contains(form.geometry()));
+
+        // Readable in light and dark themes alike.
+        const QPalette palette = form.palette();
+        const QList<std::pair<QPalette::ColorRole, QPalette::ColorRole>> pairs{
+            {QPalette::WindowText, QPalette::Window},
+            {QPalette::ButtonText, QPalette::Button},
+            {QPalette::Text, QPalette::Base}};
+        for (const auto& [text, ground] : pairs) {
+            const double ratio = contrast(palette.color(text), palette.color(ground));
+            QVERIFY2(ratio >= 4.5, qPrintable(QString("contrast %1 of %2 on %3")
+                                                  .arg(ratio)
+                                                  .arg(palette.color(text).name(),
+                                                       palette.color(ground).name())));
+        }
+    }
+};
+
+QTEST_MAIN(FontFitTest)
+#include "FontFitTest.moc"
