@@ -205,6 +205,50 @@ private slots:
         QCOMPARE(RegisterToolTip(PortRegister::Status, "127", ""), without);
     }
 
+    // The tooltip's facts as plain sentences for a screen reader: no markup, every bit.
+    void descriptionIsPlainText_data()
+    {
+        QTest::addColumn<PortRegister>("reg");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("status 136, with the way") << PortRegister::Status << "136"
+                                                  << "Port: ppdev, /dev/parport1 (0x378)"
+                                                  << "136 = 0x88 = binary 1000 1000. "
+                                                     "Bit 7: 1, pin 11, Busy (inverted), low. "
+                                                     "Bit 6: 0, pin 10, nAck, low. "
+                                                     "Bit 5: 0, pin 12, PaperOut, low. "
+                                                     "Bit 4: 0, pin 13, Select, low. "
+                                                     "Bit 3: 1, pin 15, nError, high. "
+                                                     "Bits 2–0: 000, no pin, not connected. "
+                                                     "Pins 18–25: ground. "
+                                                     "Port: ppdev, /dev/parport1 (0x378).";
+        QTest::newRow("data, not a number")
+            << PortRegister::Data << "x"
+            << ""
+            << "Not a whole number: nothing to show. Bit 7: pin 9, D7. Bit 6: pin 8, D6. "
+               "Bit 5: pin 7, D5. Bit 4: pin 6, D4. Bit 3: pin 5, D3. Bit 2: pin 4, D2. "
+               "Bit 1: pin 3, D1. Bit 0: pin 2, D0. Pins 18–25: ground. "
+               "While receiving (control bit 5 set), the levels are read from outside.";
+        QTest::newRow("control 300, beyond a byte")
+            << PortRegister::Control << "300"
+            << ""
+            << "300 = 0x012C = binary 0000 0001 0010 1100. "
+               "The register takes the low 8 bits: 0x2C = binary 0010 1100. "
+               "Bits 7–6: 00, no pin, unused. Bit 5: 1, no pin, data direction (1 = input). "
+               "Bit 4: 0, no pin, interrupt enable. Bit 3: 1, pin 17, nSelectIn (inverted), low. "
+               "Bit 2: 1, pin 16, nInit, high. Bit 1: 0, pin 14, nAutoFeed (inverted), high. "
+               "Bit 0: 0, pin 1, nStrobe (inverted), high. Pins 18–25: ground.";
+    }
+    void descriptionIsPlainText()
+    {
+        QFETCH(PortRegister, reg);
+        QFETCH(QString, text);
+        QFETCH(QString, way);
+        QFETCH(QString, description);
+        QCOMPARE(RegisterDescription(reg, text, way), description);
+    }
+
     void shownCaption_data()
     {
         QTest::addColumn<QString>("stored");

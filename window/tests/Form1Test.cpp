@@ -7,6 +7,7 @@
 #include "RecordingReporter.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -467,6 +468,96 @@ private slots:
         if (!field.isEmpty()) {
             QCOMPARE(rig.field(field).text(), "255");
         }
+    }
+
+    // What a screen reader hears: a plain name saying what each control is, a plain
+    // description, the captions on screen unchanged.
+    void accessibleNamesAndDescriptions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("Frame1") << "Data register 0x378" << "direction of the data lines";
+        QTest::newRow("Option1") << "Receive" << "Writes 32 to the control register";
+        QTest::newRow("Option2") << "Transmit" << "Writes 0 to the control register";
+        QTest::newRow("Text1") << "Data register 0x378, value"
+                               << "255 = 0xFF = binary 1111 1111. Bit 7: 1, pin 9, D7, high.";
+        QTest::newRow("Command3") << "Write the data register and read it back"
+                                  << "reads back";
+        QTest::newRow("Frame2") << "Control register 0x37A" << "Writes the control register";
+        QTest::newRow("Text2") << "Control register 0x37A, value"
+                               << "Bit 3: 1, pin 17, nSelectIn (inverted), low.";
+        QTest::newRow("Command4") << "Write the control register" << "Nothing is read back";
+        QTest::newRow("Frame3") << "Status register 0x379" << "Reads the status register";
+        QTest::newRow("Text3") << "Status register 0x379, value read"
+                               << "Bit 7: 1, pin 11, Busy (inverted), low.";
+        QTest::newRow("Command5") << "Read the status register" << "puts the value in the field";
+        QTest::newRow("Command2") << "Exit" << "Nothing is written to the port";
+    }
+    void accessibleNamesAndDescriptions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, described);
+        Rig rig;
+        QVERIFY(rig.start());
+        QWidget& control = rig.child(QTest::currentDataTag());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&control);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        const QString description = accessible->text(QAccessible::Description);
+        QVERIFY2(description.contains(described), qPrintable(description));
+        for (const QString& text : {accessible->text(QAccessible::Name), description}) {
+            QVERIFY2(!text.contains('<') && !text.contains('&'), qPrintable(text));
+        }
+        // The tooltip keeps its table; the description follows the field's text as it does.
+        if (auto* field = qobject_cast<QLineEdit*>(&control)) {
+            QVERIFY(field->toolTip().startsWith("<p"));
+            field->setText("7");
+            QVERIFY2(accessible->text(QAccessible::Description).startsWith("7 = 0x07"),
+                     qPrintable(accessible->text(QAccessible::Description)));
+        }
+    }
+
+    // Every action assistive technology offers on a control reaches the port exactly as a
+    // click on it does, and leaves the options as a click does.
+    void accessibleActionsDoWhatAClickDoes_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* control : {"Option1", "Option2", "Command3", "Command4", "Command5"}) {
+            QTest::addRow("%s press", control) << QAccessibleActionInterface::pressAction();
+        }
+        for (const char* control : {"Option1", "Option2"}) {
+            QTest::addRow("%s toggle", control) << QAccessibleActionInterface::toggleAction();
+        }
+    }
+    void accessibleActionsDoWhatAClickDoes()
+    {
+        QFETCH(QString, action);
+        const QString control = QString(QTest::currentDataTag()).section(' ', 0, 0);
+        const auto run = [&control](bool click, const QString& how) {
+            Rig rig;
+            if (!rig.start()) {
+                return QString("did not start");
+            }
+            recording::reset();
+            recording::setInput(PortAccess::DataRegister, 170);
+            QWidget& target = rig.child(control);
+            if (click) {
+                QTest::mouseClick(&target, Qt::LeftButton, {}, clickPoint(target));
+            } else {
+                QAccessibleActionInterface* actions =
+                    QAccessible::queryAccessibleInterface(&target)->actionInterface();
+                if (actions == nullptr || !actions->actionNames().contains(how)) {
+                    return QString("no action " + how);
+                }
+                actions->doAction(how);
+            }
+            // A pressed button answers once its press has been shown.
+            QTest::qWait(300);
+            return log() + (rig.option("Option1").isChecked() ? "receive" : "transmit");
+        };
+        const QString clicked = run(true, {});
+        QVERIFY2(clicked.startsWith("out ") || clicked.startsWith("in "), qPrintable(clicked));
+        QCOMPARE(run(false, action), clicked);
     }
 
     void missingLibraryFailsTheLoadStep()
