@@ -2,6 +2,93 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>AccessibleTexts</name>
+    <message>
+        <source>Data register 0x378</source>
+        <translation>Регистр данных 0x378</translation>
+    </message>
+    <message>
+        <source>Receive</source>
+        <translation>Приём</translation>
+    </message>
+    <message>
+        <source>Transmit</source>
+        <translation>Передача</translation>
+    </message>
+    <message>
+        <source>Data register 0x378, value</source>
+        <translation>Регистр данных 0x378, значение</translation>
+    </message>
+    <message>
+        <source>Write the data register and read it back</source>
+        <translation>Записать регистр данных и прочитать его</translation>
+    </message>
+    <message>
+        <source>Control register 0x37A</source>
+        <translation>Регистр управления 0x37A</translation>
+    </message>
+    <message>
+        <source>Control register 0x37A, value</source>
+        <translation>Регистр управления 0x37A, значение</translation>
+    </message>
+    <message>
+        <source>Write the control register</source>
+        <translation>Записать регистр управления</translation>
+    </message>
+    <message>
+        <source>Status register 0x379</source>
+        <translation>Регистр состояния 0x379</translation>
+    </message>
+    <message>
+        <source>Status register 0x379, value read</source>
+        <translation>Регистр состояния 0x379, прочитанное значение</translation>
+    </message>
+    <message>
+        <source>Read the status register</source>
+        <translation>Прочитать регистр состояния</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Writes the data register, reads it back and sets the direction of the data lines.</source>
+        <translation>Записывает регистр данных, читает его и задаёт направление линий данных.</translation>
+    </message>
+    <message>
+        <source>Writes 32 to the control register: the data lines become inputs.</source>
+        <translation>Записывает 32 в регистр управления: линии данных становятся входами.</translation>
+    </message>
+    <message>
+        <source>Writes 0 to the control register: the port drives the data lines.</source>
+        <translation>Записывает 0 в регистр управления: порт выдаёт уровни на линии данных.</translation>
+    </message>
+    <message>
+        <source>Writes the number in the field to the data register and puts what the register reads back in the field.</source>
+        <translation>Записывает число из поля в регистр данных и помещает в поле то, что читается из регистра.</translation>
+    </message>
+    <message>
+        <source>Writes the control register.</source>
+        <translation>Записывает регистр управления.</translation>
+    </message>
+    <message>
+        <source>Writes the number in the field to the control register. Nothing is read back.</source>
+        <translation>Записывает число из поля в регистр управления. Ничего не читается.</translation>
+    </message>
+    <message>
+        <source>Reads the status register.</source>
+        <translation>Читает регистр состояния.</translation>
+    </message>
+    <message>
+        <source>Reads the status register and puts the value in the field.</source>
+        <translation>Читает регистр состояния и помещает значение в поле.</translation>
+    </message>
+    <message>
+        <source>Closes the window and ends the program. Nothing is written to the port.</source>
+        <translation>Закрывает окно и завершает программу. В порт ничего не записывается.</translation>
+    </message>
+</context>
+<context>
     <name>FieldText</name>
     <message>
         <source>not connected</source>
@@ -78,6 +165,22 @@ Type a whole number from -32768 to 32767; the field holds 3 characters, so from 
     <message>
         <source>While receiving (control bit %1 set), the levels are read from outside.</source>
         <translation>При приёме (бит %1 регистра управления = 1) уровни читаются снаружи.</translation>
+    </message>
+    <message>
+        <source>pin %1</source>
+        <translation>контакт %1</translation>
+    </message>
+    <message>
+        <source>no pin</source>
+        <translation>без контакта</translation>
+    </message>
+    <message>
+        <source>Bit %1: %2</source>
+        <translation>Бит %1: %2</translation>
+    </message>
+    <message>
+        <source>Bits %1: %2</source>
+        <translation>Биты %1: %2</translation>
     </message>
 </context>
 <context>

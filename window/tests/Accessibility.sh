@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The real program as a screen reader sees it: under Xvfb, with a session bus and the
+# accessibility bus of this script's own, the program on its simulated port, its accessible
+# tree read and its actions done over AT-SPI by AccessibleTree.py, the trace read back.
+#
+# Accessibility.sh PROGRAM LANGUAGE    (en or ru: the locale's language, whose texts are expected)
+# Exits 77 (skipped) when Xvfb, dbus-daemon, the AT-SPI bus or python3-pyatspi is missing.
+set -uo pipefail
+# shellcheck source=window/tests/PrivateDisplay.sh
+source "$(dirname "${BASH_SOURCE[0]}")/PrivateDisplay.sh"
+
+program=$1
+language=$2
+here=$(dirname "${BASH_SOURCE[0]}")
+python=/usr/bin/python3 # the system's, which has the Debian package's pyatspi
+bus_launcher=/usr/libexec/at-spi-bus-launcher
+skip() { echo "SKIP: $*"; exit 77; }
+command -v Xvfb >/dev/null || skip "Xvfb is not installed (Debian: xvfb)"
+command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed (Debian: dbus)"
+[[ -x $bus_launcher ]] || skip "the AT-SPI bus is not installed (Debian: at-spi2-core)"
+"$python" -c 'import pyatspi' 2>/dev/null || skip "pyatspi is not installed (Debian: python3-pyatspi)"
+[[ -x $program ]] || { echo "FAIL: no program at $program"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+bus_pid=""
+launcher_pid=""
+program_pid=""
+cleanup() {
+    stop_processes "$program_pid" "$launcher_pid" "$bus_pid" "$xvfb_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [[ -s $work/stderr ]] && cat "$work/stderr"; exit 1; }
+
+start_private_display "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
+bus_pid=$!
+for _ in $(seq 100); do [[ -s $work/bus ]] && break; sleep 0.05; done
+[[ -s $work/bus ]] || fail "the session bus did not start: $(cat "$work/bus.log")"
+DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+"$bus_launcher" --launch-immediately 2>"$work/launcher.log" &
+launcher_pid=$!
+sleep 0.5
+
+# The accessibility bridge on, as a desktop with a screen reader running has it.
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PORTIO_BACKEND=sim PORTIO_TRACE="$work/trace" \
+    "$program" 2>"$work/stderr" &
+program_pid=$!
+timeout 10 xdotool search --sync --onlyvisible --name '^LPT test "Zilvo"$' >/dev/null 2>&1 ||
+    fail "the window did not appear"
+[[ $(cat "$work/trace") == "out 890 0" ]] || fail "at start: $(cat "$work/trace")"
+
+status=0
+timeout 60 "$python" "$here/AccessibleTree.py" "$language" "$work/trace" || status=$?
+((status == 0)) || fail "the accessible tree ($language), status $status"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+echo "PASS: the accessible tree and its actions ($language)"

@@ -1,0 +1,156 @@
+"""The window as a screen reader sees it over AT-SPI: every control's name and description in
+plain words of the expected language, each field naming its register, and every Press and
+Toggle action reaching the port's trace exactly as a click does.
+
+AccessibleTree.py LANGUAGE TRACE    (en or ru; TRACE is the program's PORTIO_TRACE file)
+Prints a FAIL line for every problem and exits 1 if there was one.
+"""
+
+import sys
+import time
+
+import pyatspi
+
+language, trace_path = sys.argv[1], sys.argv[2]
+
+# Object name: (English name, Russian name, a part of the description in each language).
+EXPECTED = {
+    "Frame1": ("Data register 0x378", "Регистр данных 0x378",
+               "direction of the data lines", "направление линий данных"),
+    "Option1": ("Receive", "Приём", "Writes 32 to the control register",
+                "Записывает 32 в регистр управления"),
+    "Option2": ("Transmit", "Передача", "Writes 0 to the control register",
+                "Записывает 0 в регистр управления"),
+    "Text1": ("Data register 0x378, value", "Регистр данных 0x378, значение",
+              "255 = 0xFF = binary 1111 1111. Bit 7: 1, pin 9, D7, high.",
+              "255 = 0xFF = двоичное 1111 1111. Бит 7: 1, контакт 9, D7, высокий."),
+    "Command3": ("Write the data register and read it back",
+                 "Записать регистр данных и прочитать его", "reads back", "читается"),
+    "Frame2": ("Control register 0x37A", "Регистр управления 0x37A",
+               "Writes the control register", "Записывает регистр управления"),
+    "Text2": ("Control register 0x37A, value", "Регистр управления 0x37A, значение",
+              "Bit 3: 1, pin 17, nSelectIn (inverted), low.",
+              "Бит 3: 1, контакт 17, nSelectIn (инверсный), низкий."),
+    "Command4": ("Write the control register", "Записать регистр управления",
+                 "Nothing is read back", "Ничего не читается"),
+    "Frame3": ("Status register 0x379", "Регистр состояния 0x379",
+               "Reads the status register", "Читает регистр состояния"),
+    "Text3": ("Status register 0x379, value read", "Регистр состояния 0x379, прочитанное значение",
+              "Bit 7: 1, pin 11, Busy (inverted), low.",
+              "Бит 7: 1, контакт 11, Busy (инверсный), низкий."),
+    "Command5": ("Read the status register", "Прочитать регистр состояния",
+                 "puts the value in the field", "помещает значение в поле"),
+    "Command2": ("Exit", "Выход", "Nothing is written to the port",
+                 "В порт ничего не записывается"),
+}
+# The register each field names.
+REGISTERS = {"Text1": "0x378", "Text2": "0x37A", "Text3": "0x379"}
+
+# Each action in turn and the trace lines a click on the same control gives at that point
+# (the simulated port: data reads the latch while transmitting and 255 while receiving; status
+# reads 127). Choosing the option already chosen writes its value again, as a click does.
+ACTIONS = [
+    ("Option1", "Press", ["out 890 32"]),
+    ("Option1", "Toggle", ["out 890 32"]),
+    ("Option2", "Press", ["out 890 0"]),
+    ("Option2", "Toggle", ["out 890 0"]),
+    ("Option1", "Toggle", ["out 890 32"]),
+    ("Command3", "Press", ["out 888 255", "in 888 255"]),
+    ("Option2", "Toggle", ["out 890 0"]),
+    ("Command4", "Press", ["out 890 255"]),
+    ("Command5", "Press", ["in 889 127"]),
+]
+
+failures = 0
+
+
+def fail(text):
+    global failures
+    failures += 1
+    print("FAIL:", text)
+
+
+def application():
+    for _ in range(100):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == "lpt-test":
+                return app
+        time.sleep(0.1)
+    return None
+
+
+def controls(node, index):
+    """Every accessible under node that has one of the expected names in the language."""
+    found = {}
+    for child in node:
+        if child is None:
+            continue
+        for key, expected in EXPECTED.items():
+            if child.name == expected[index]:
+                found[key] = child
+        found.update(controls(child, index))
+    return found
+
+
+def names_seen(node):
+    names = []
+    for child in node:
+        if child is not None:
+            names += [child.name] + names_seen(child)
+    return names
+
+
+def trace():
+    with open(trace_path, encoding="ascii") as lines:
+        return [line.rstrip("\n") for line in lines]
+
+
+app = application()
+if app is None:
+    print("FAIL: no application lpt-test on the accessibility bus")
+    sys.exit(1)
+index = 0 if language == "en" else 1
+found = controls(app, index)
+for key, expected in EXPECTED.items():
+    control = found.get(key)
+    name, part = expected[index], expected[index + 2]
+    if control is None:
+        fail(f"{key}: no control named {name!r} (names seen: {names_seen(app)})")
+        continue
+    description = control.description
+    print(f"{key} [{control.getRoleName()}]: {control.name!r} / {description!r}")
+    if part not in description:
+        fail(f"{key}: description {description!r} lacks {part!r}")
+    for text in (control.name, description):
+        if "<" in text or "&" in text:
+            fail(f"{key}: not plain text: {text!r}")
+    if key in REGISTERS and REGISTERS[key] not in control.name:
+        fail(f"{key}: its name {control.name!r} does not name register {REGISTERS[key]}")
+
+seen = len(trace())
+for key, action, lines in ACTIONS:
+    control = found.get(key)
+    if control is None:
+        continue
+    actions = control.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    if action not in names:
+        fail(f"{key}: no action {action} (has {names})")
+        continue
+    actions.doAction(names.index(action))
+    expected = trace()[:seen] + lines
+    for _ in range(50):
+        if len(trace()) >= len(expected):
+            break
+        time.sleep(0.05)
+    time.sleep(0.3)  # anything beyond the expected lines shows up too
+    got = trace()
+    if got != expected:
+        fail(f"{key} {action}: trace {got[seen:]}, a click gives {lines}")
+    seen = len(got)
+    checked = found["Option1"].getState().contains(pyatspi.STATE_CHECKED)
+    if key.startswith("Option") and checked != (key == "Option1"):
+        fail(f"{key} {action}: Option1 checked is {checked}")
+
+sys.exit(1 if failures else 0)
