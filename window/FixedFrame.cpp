@@ -2,6 +2,7 @@
 
 #include "ScreenPlace.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,6 +20,10 @@
 
 namespace {
 
+// How long after it first shows the window's place is still being settled with the window
+// manager, which frames it and reports where it put it in a few steps.
+constexpr qint64 SettlingTime = 2000;
+
 constexpr Qt::WindowStates Stretched = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 #ifdef LPT_HAVE_XCB
@@ -30,9 +35,9 @@ constexpr std::uint32_t MotifClose = 0x20;
 constexpr std::uint32_t MotifBorder = 0x2;
 constexpr std::uint32_t MotifTitle = 0x8;
 constexpr std::uint32_t MotifMenu = 0x10;
-constexpr std::array<std::uint32_t, 5> MotifHints{
-    MotifFunctionsAndDecorations, MotifMove | MotifClose, MotifBorder | MotifTitle | MotifMenu,
-    0, 0};
+constexpr std::array<std::uint32_t, 5> MotifHints{MotifFunctionsAndDecorations,
+                                                  MotifMove | MotifClose,
+                                                  MotifBorder | MotifTitle | MotifMenu, 0, 0};
 
 void setMotifHints(xcb_connection_t* connection, xcb_window_t window)
 {
@@ -73,6 +78,10 @@ bool FixedFrame::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, &FixedFrame::restore);
         break;
     case QEvent::Move:
+    case QEvent::Paint:
+    case QEvent::ActivationChange:
+        // The window manager has put its frame round the window by its first paint or
+        // activation, and moves it when it does so later.
         placeInside();
         break;
     default:
@@ -105,8 +114,13 @@ void FixedFrame::restore()
 
 void FixedFrame::placeInside()
 {
-    if (m_placed || !m_window.isVisible()) {
+    if (!m_window.isVisible()) {
         return;
+    }
+    if (!m_settling.isValid()) {
+        m_settling.start();
+    } else if (m_settling.hasExpired(SettlingTime)) {
+        return; // placed: where the window goes from now on is the user's choice
     }
     const QRect client = m_window.geometry();
     const QRect outer = m_window.frameGeometry();
@@ -115,7 +129,6 @@ void FixedFrame::placeInside()
     if (frame.isNull()) {
         return; // no frame yet, or none at all: the place before showing stands
     }
-    m_placed = true;
     const QPoint place = ScreenPlace::firstPlace(client.topLeft(), client.size(), frame,
                                                  m_window.screen()->availableGeometry());
     if (place != client.topLeft()) {

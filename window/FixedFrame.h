@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 
@@ -9,7 +10,8 @@ class QWidget;
 // Keeps a window with a fixed single border as it is against the window manager: asks for no
 // resizing (the Motif hints, where the platform is X11), returns it to its size when it is
 // made full screen, maximised or resized by another program, and keeps its first place where
-// the whole frame fits on the screen, else moves it inside once the frame is known.
+// the whole frame fits on the screen, else moves it inside once the window manager has framed
+// it (during its first two seconds on the screen; after that, its place is the user's).
 class FixedFrame : public QObject {
 public:
     // For `window`, already at its fixed size and at its first place, before it is shown.
@@ -24,5 +26,5 @@ private:
     void placeInside();
 
     QWidget& m_window;
-    bool m_placed = false;
+    QElapsedTimer m_settling; // from the first time the window showed
 };

@@ -16,9 +16,9 @@ int inside(int start, int length, int low, int high)
 QPoint ScreenPlace::firstPlace(QPoint stored, QSize size, QMargins frame, const QRect& available)
 {
     const QRect outer = QRect(stored, size).marginsAdded(frame);
-    const int left = inside(outer.x(), outer.width(), available.x(),
-                            available.x() + available.width());
-    const int top = inside(outer.y(), outer.height(), available.y(),
-                           available.y() + available.height());
+    const int left =
+        inside(outer.x(), outer.width(), available.x(), available.x() + available.width());
+    const int top =
+        inside(outer.y(), outer.height(), available.y(), available.y() + available.height());
     return {left + frame.left(), top + frame.top()};
 }

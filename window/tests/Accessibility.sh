@@ -34,12 +34,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; [[ -s $work/stderr ]] && cat "$work/stderr"; exit 1; }
 
 start_private_display "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
-bus_pid=$!
-for _ in $(seq 100); do [[ -s $work/bus ]] && break; sleep 0.05; done
-[[ -s $work/bus ]] || fail "the session bus did not start: $(cat "$work/bus.log")"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
+start_session_bus "$work" || fail "the session bus did not start: $(cat "$work/bus.log")"
 "$bus_launcher" --launch-immediately 2>"$work/launcher.log" &
 launcher_pid=$!
 sleep 0.5

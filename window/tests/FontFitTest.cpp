@@ -5,7 +5,6 @@
 // ("Cantarell 11", FONT_EXPECTED) and where the screenshot goes (FONT_SHOTS).
 
 #include "Form1.h"
-
 #include "PortAccess.h"
 #include "PortTester.h"
 #include "RecordingReporter.h"

@@ -476,22 +476,30 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("described");
-        QTest::newRow("Frame1") << "Data register 0x378" << "direction of the data lines";
-        QTest::newRow("Option1") << "Receive" << "Writes 32 to the control register";
-        QTest::newRow("Option2") << "Transmit" << "Writes 0 to the control register";
+        QTest::newRow("Frame1") << "Data register 0x378"
+                                << "direction of the data lines";
+        QTest::newRow("Option1") << "Receive"
+                                 << "Writes 32 to the control register";
+        QTest::newRow("Option2") << "Transmit"
+                                 << "Writes 0 to the control register";
         QTest::newRow("Text1") << "Data register 0x378, value"
                                << "255 = 0xFF = binary 1111 1111. Bit 7: 1, pin 9, D7, high.";
         QTest::newRow("Command3") << "Write the data register and read it back"
                                   << "reads back";
-        QTest::newRow("Frame2") << "Control register 0x37A" << "Writes the control register";
+        QTest::newRow("Frame2") << "Control register 0x37A"
+                                << "Writes the control register";
         QTest::newRow("Text2") << "Control register 0x37A, value"
                                << "Bit 3: 1, pin 17, nSelectIn (inverted), low.";
-        QTest::newRow("Command4") << "Write the control register" << "Nothing is read back";
-        QTest::newRow("Frame3") << "Status register 0x379" << "Reads the status register";
+        QTest::newRow("Command4") << "Write the control register"
+                                  << "Nothing is read back";
+        QTest::newRow("Frame3") << "Status register 0x379"
+                                << "Reads the status register";
         QTest::newRow("Text3") << "Status register 0x379, value read"
                                << "Bit 7: 1, pin 11, Busy (inverted), low.";
-        QTest::newRow("Command5") << "Read the status register" << "puts the value in the field";
-        QTest::newRow("Command2") << "Exit" << "Nothing is written to the port";
+        QTest::newRow("Command5") << "Read the status register"
+                                  << "puts the value in the field";
+        QTest::newRow("Command2") << "Exit"
+                                  << "Nothing is written to the port";
     }
     void accessibleNamesAndDescriptions()
     {

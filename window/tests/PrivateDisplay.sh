@@ -1,10 +1,11 @@
 # shellcheck shell=bash
 # Starts an X server of this script's own (Xvfb picks a free display number and writes it to
-# fd 3) and points DISPLAY and Qt at it. Sets xvfb_pid for the caller's clean-up; its messages
-# go to $1/xvfb.log. Returns non-zero when the server does not come up within five seconds.
+# fd 3) and points DISPLAY and Qt at it, with a screen of $2 (1024x768x24 unless given). Sets
+# xvfb_pid for the caller's clean-up; its messages go to $1/xvfb.log. Returns non-zero when the
+# server does not come up within five seconds.
 start_private_display() {
-    local work=$1
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    local work=$1 screen=${2:-1024x768x24}
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     # shellcheck disable=SC2034 # read by the caller's clean-up
     xvfb_pid=$!
     for _ in $(seq 100); do
@@ -15,6 +16,23 @@ start_private_display() {
     DISPLAY=":$(head -1 "$work/display")"
     export DISPLAY
     export QT_QPA_PLATFORM=xcb
+}
+
+# Starts a session bus of this script's own and points DBUS_SESSION_BUS_ADDRESS at it. Sets
+# bus_pid for the caller's clean-up; its messages go to $1/bus.log. Returns non-zero when it
+# does not come up within five seconds.
+start_session_bus() {
+    local work=$1
+    dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
+    # shellcheck disable=SC2034 # read by the caller's clean-up
+    bus_pid=$!
+    for _ in $(seq 100); do
+        [[ -s $work/bus ]] && break
+        sleep 0.05
+    done
+    [[ -s $work/bus ]] || return 1
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
 }
 
 # Ends each still-running process of those given (empty arguments are skipped) and waits for it.

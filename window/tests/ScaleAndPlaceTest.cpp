@@ -67,14 +67,15 @@ private slots:
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QPoint>("place");
         const QMargins frame(1, 22, 1, 1);
-        QTest::newRow("fits: kept") << QSize(592, 175) << frame << QRect(0, 0, 1024, 768)
-                                    << QPoint(266, 249);
+        QTest::newRow("fits: kept")
+            << QSize(592, 175) << frame << QRect(0, 0, 1024, 768) << QPoint(266, 249);
         QTest::newRow("1.5x on 1280 x 800: moved left")
             << QSize(592, 175) << frame << QRect(0, 0, 853, 533) << QPoint(853 - 1 - 592, 249);
         QTest::newRow("2x on 1600 x 1000, with a panel at the top")
             << QSize(592, 175) << frame << QRect(0, 24, 800, 476) << QPoint(800 - 1 - 592, 249);
         QTest::newRow("a larger window: up and left")
-            << QSize(882, 261) << frame << QRect(0, 0, 1024, 500) << QPoint(1024 - 1 - 882, 500 - 1 - 261);
+            << QSize(882, 261) << frame << QRect(0, 0, 1024, 500)
+            << QPoint(1024 - 1 - 882, 500 - 1 - 261);
         QTest::newRow("larger than the area: its corner first")
             << QSize(900, 600) << frame << QRect(0, 0, 853, 533) << QPoint(1, 22);
         QTest::newRow("no frame known: the client alone")
