@@ -24,12 +24,15 @@ int edge(int position, double factor)
 
 double GridScale::factorFor(const QList<ControlRoom>& rooms, QSize window, QSize available)
 {
+    // At the font the table was drawn for, the table holds as drawn.
+    if (std::all_of(rooms.begin(), rooms.end(),
+                    [](const ControlRoom& room) { return room.need == room.needAtReference; })) {
+        return 1.0;
+    }
     double factor = 1.0;
     for (const ControlRoom& room : rooms) {
-        // The table was drawn for the reference font: what that font needs is the room there.
-        const QSize drawnFor = room.have.expandedTo(room.needAtReference);
-        factor = std::max({factor, growth(room.need.width(), drawnFor.width()),
-                           growth(room.need.height(), drawnFor.height())});
+        factor = std::max({factor, growth(room.need.width(), room.have.width()),
+                           growth(room.need.height(), room.have.height())});
     }
     if (window.isEmpty() || available.isEmpty()) {
         return factor;

@@ -17,10 +17,10 @@ struct ControlRoom {
 // widget.
 class GridScale {
 public:
-    // The factor for the whole table: 1 where every text has the room it had at the reference
-    // font (where the reference itself needs more than the table gives, that need counts as the
-    // room), else the smallest factor that gives each text its room, but no more than lets the
-    // window of `window` fit into `available`.
+    // The factor for the whole table: 1 at the reference font, where the table holds as drawn
+    // (even where a text there has less than the style's margins), and where every text has
+    // its room; else the smallest factor that gives each text its room, but no more than lets
+    // the window of `window` fit into `available`.
     static double factorFor(const QList<ControlRoom>& rooms, QSize window, QSize available);
 
     // A rectangle of the table at `factor`: its edges scaled, so that neighbours stay neighbours.

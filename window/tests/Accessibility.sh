@@ -50,5 +50,12 @@ timeout 10 xdotool search --sync --onlyvisible --name '^LPT test "Zilvo"$' >/dev
 status=0
 timeout 60 "$python" "$here/AccessibleTree.py" "$language" "$work/trace" || status=$?
 ((status == 0)) || fail "the accessible tree ($language), status $status"
-kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+cp "$work/trace" "$work/trace-before-exit"
+# Press on the exit button ends the program as a click does: status 0, nothing written.
+timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end on Press on Выход"
+code=0
+wait "$program_pid" || code=$?
+program_pid=""
+((code == 0)) || fail "exit status $code after Press on Выход"
+cmp -s "$work/trace" "$work/trace-before-exit" || fail "written on the way out: $(cat "$work/trace")"
 echo "PASS: the accessible tree and its actions ($language)"

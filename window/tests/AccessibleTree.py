@@ -1,6 +1,6 @@
 """The window as a screen reader sees it over AT-SPI: every control's name and description in
 plain words of the expected language, each field naming its register, and every Press and
-Toggle action reaching the port's trace exactly as a click does.
+Toggle action reaching the port's trace exactly as a click does; last, Press on the exit button.
 
 AccessibleTree.py LANGUAGE TRACE    (en or ru; TRACE is the program's PORTIO_TRACE file)
 Prints a FAIL line for every problem and exits 1 if there was one.
@@ -152,5 +152,15 @@ for key, action, lines in ACTIONS:
     checked = found["Option1"].getState().contains(pyatspi.STATE_CHECKED)
     if key.startswith("Option") and checked != (key == "Option1"):
         fail(f"{key} {action}: Option1 checked is {checked}")
+
+# Last, the exit button through its Press: the program ends (Accessibility.sh checks how).
+exit_button = found.get("Command2")
+if exit_button is not None:
+    actions = exit_button.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    if "Press" in names:
+        actions.doAction(names.index("Press"))
+    else:
+        fail(f"Command2: no action Press (has {names})")
 
 sys.exit(1 if failures else 0)

@@ -48,7 +48,7 @@ for row in "${cases[@]}"; do
         XDG_CURRENT_DESKTOP="$desktop" ${theme:+GTK_THEME=$theme} FONT_CASE="$name" \
         FONT_EXPECTED="${font:-Sans Serif 9}" \
         FONT_SHOTS="$shots" "$test_program" -o "$work/out,txt" >"$work/stdout" 2>&1 || status=$?
-    grep -h "^QINFO.*$name:" "$work/out" | sed 's/^QINFO *: [^ ]* /    /'
+    grep -h "^QINFO" "$work/out" | sed 's/^QINFO *: [^ ]* /    /'
     ((status == 0)) || { fail "$name"; cat "$work/out" "$work/stdout"; }
 done
 ((failures == 0)) || exit 1

@@ -20,15 +20,18 @@ private slots:
         QTest::newRow("every text fits: as drawn")
             << QList<ControlRoom>{{button, {72, 25}, {72, 25}}, {{81, 17}, {77, 17}, {77, 17}}}
             << screen << 1.0;
-        QTest::newRow("the reference itself needs more: that is the room")
-            << QList<ControlRoom>{{button, {76, 22}, {76, 22}}} << screen << 1.0;
+        QTest::newRow("at the reference font: as drawn, even short of the margins")
+            << QList<ControlRoom>{{button, {76, 22}, {76, 22}}, {{81, 17}, {77, 17}, {77, 17}}}
+            << screen << 1.0;
+        QTest::newRow("a smaller font than the reference: as drawn")
+            << QList<ControlRoom>{{button, {66, 20}, {76, 22}}} << screen << 1.0;
         QTest::newRow("a wider font: the widest text decides, a pixel for rounding")
             << QList<ControlRoom>{{button, {83, 26}, {72, 25}}, {{81, 17}, {87, 18}, {77, 17}}}
             << screen << 84.0 / 73;
         QTest::newRow("a taller font")
             << QList<ControlRoom>{{{73, 19}, {32, 26}, {27, 19}}} << screen << 27.0 / 19;
-        QTest::newRow("beyond the reference's own excess")
-            << QList<ControlRoom>{{button, {84, 22}, {76, 22}}} << screen << 85.0 / 76;
+        QTest::newRow("another font where the reference is short: the full room all the same")
+            << QList<ControlRoom>{{button, {84, 22}, {76, 22}}} << screen << 85.0 / 73;
         QTest::newRow("no larger than the screen allows")
             << QList<ControlRoom>{{button, {219, 25}, {72, 25}}} << QSize(888, 768) << 1.5;
         QTest::newRow("never smaller, even on a small screen")
