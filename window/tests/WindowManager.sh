@@ -100,6 +100,9 @@ done
 for action in $withheld; do
     [[ ! $allowed =~ [\ =,]$action(,|$) ]] || fail "$wm offers $action: $allowed"
 done
+# The Motif hints ask for moving and closing only (no resizing), with a border, title and menu.
+motif=$(xprop -id "$form" _MOTIF_WM_HINTS)
+[[ $motif == *"= 0x3, 0x24, 0x1a, 0x0, 0x0" ]] || fail "Motif hints: $motif"
 # The title bar and the taskbar entry stay: a normal window with a frame above it.
 read -r _ _ top _ < <(xprop -id "$form" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 ((${top:-0} > 10)) || fail "$wm draws no title bar: $(xprop -id "$form" _NET_FRAME_EXTENTS)"
