@@ -44,7 +44,10 @@ for row in "${cases[@]}"; do
     mkdir -p "$config/gtk-3.0"
     [[ -z $font ]] || printf '[Settings]\ngtk-font-name=%s\n' "$font" >"$config/gtk-3.0/settings.ini"
     status=0
-    env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u GTK_THEME XDG_CONFIG_HOME="$config" \
+    # Without GTK's own accessibility bridge, which the gtk3 theme's GTK would load: the window's
+    # accessibility is Qt's (Accessibility.sh), and the bridge keeps two strings it allocates at
+    # start for the life of the process, which the sanitizer build reports as leaks.
+    NO_AT_BRIDGE=1 env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u GTK_THEME XDG_CONFIG_HOME="$config" \
         XDG_CURRENT_DESKTOP="$desktop" ${theme:+GTK_THEME=$theme} FONT_CASE="$name" \
         FONT_EXPECTED="${font:-Sans Serif 9}" \
         FONT_SHOTS="$shots" "$test_program" -o "$work/out,txt" >"$work/stdout" 2>&1 || status=$?
