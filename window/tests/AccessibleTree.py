@@ -45,6 +45,8 @@ EXPECTED = {
 }
 # The register each field names.
 REGISTERS = {"Text1": "0x378", "Text2": "0x37A", "Text3": "0x379"}
+# How each field's description ends: the tooltip's line on the way to the port, the simulator.
+WAY = {"en": "Port: simulated — no hardware.", "ru": "Порт: симулятор — без оборудования."}
 
 # Each action in turn and the trace lines a click on the same control gives at that point
 # (the simulated port: data reads the latch while transmitting and 255 while receiving; status
@@ -127,6 +129,8 @@ for key, expected in EXPECTED.items():
             fail(f"{key}: not plain text: {text!r}")
     if key in REGISTERS and REGISTERS[key] not in control.name:
         fail(f"{key}: its name {control.name!r} does not name register {REGISTERS[key]}")
+    if key in REGISTERS and not description.endswith(" " + WAY[language]):
+        fail(f"{key}: the description does not end with the way to the port, {WAY[language]!r}")
 
 seen = len(trace())
 for key, action, lines in ACTIONS:
