@@ -13,9 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#if __has_include(<xcb/xcb.h>)
+#ifdef LPT_HAVE_XCB
 #include <xcb/xcb.h>
-#define LPT_HAVE_XCB 1
 #endif
 
 namespace {
