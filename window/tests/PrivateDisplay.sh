@@ -35,12 +35,19 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-# Ends each still-running process of those given (empty arguments are skipped) and waits for it.
+# Ends each still-running process of those given (empty arguments are skipped) and waits for it:
+# asked to end first, killed if it has not within five seconds (a window manager shutting down
+# on a loaded machine may take its time, and a test must not hang on it).
 stop_processes() {
     for pid in "$@"; do
         if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null || true
+            # The wait builtin, unlike a sleep in the foreground, ends at once on the kill below.
+            { sleep 5 & wait $! && kill -KILL "$pid"; } >/dev/null 2>&1 &
+            local killer=$!
             wait "$pid" 2>/dev/null || true
+            kill "$killer" 2>/dev/null || true
+            wait "$killer" 2>/dev/null || true
         fi
     done
 }
