@@ -46,7 +46,10 @@ stop_processes() {
             { sleep 5 & wait $! && kill -KILL "$pid"; } >/dev/null 2>&1 &
             local killer=$!
             wait "$pid" 2>/dev/null || true
-            kill "$killer" 2>/dev/null || true
+            # SIGKILL, not SIGTERM: a subshell this fresh may not have dropped the EXIT trap it
+            # inherited yet, and bash runs that trap on SIGTERM, so the caller's clean-up would
+            # run inside it and remove the work folder under the running test.
+            kill -KILL "$killer" 2>/dev/null || true
             wait "$killer" 2>/dev/null || true
         fi
     done
