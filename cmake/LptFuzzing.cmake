@@ -21,7 +21,7 @@ function(lpt_add_fuzz_test name max_len)
 endfunction()
 
 if(LPT_FUZZ)
-    find_program(LPT_CLANGXX NAMES clang++ clang++-14)
+    find_program(LPT_CLANGXX NAMES clang++)
     set(LPT_FUZZ_RUNTIME OFF)
     if(LPT_CLANGXX)
         set(probe "${PROJECT_BINARY_DIR}/fuzz-probe")

@@ -14,7 +14,7 @@ shift 4
 
 if [[ ! -x $fuzzer ]]; then
     echo "SKIP: $fuzzer was not built: clang or its fuzzer runtime is missing" \
-        "(Debian: clang, libclang-rt-14-dev)"
+        "(Debian: clang, libclang-rt-dev)"
     exit 77
 fi
 [[ -d $seeds ]] || { echo "FAIL: no seed corpus at $seeds"; exit 1; }
