@@ -40,7 +40,7 @@ struct Rig {
             return false;
         }
         form.show();
-        QApplication::setActiveWindow(&form);
+        form.activateWindow();
         return QTest::qWaitForWindowActive(&form);
     }
 
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(!rig.form.isVisible());
 
         rig.form.show();
-        QApplication::setActiveWindow(&rig.form);
+        rig.form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&rig.form));
         QCOMPARE(QApplication::focusWidget()->objectName(), "Command2");
         QVERIFY(rig.option("Option2").isChecked());
