@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <locale.h>
 #include <sys/auxv.h>
 #include <system_error>
 #include <vector>
@@ -78,6 +79,25 @@ QString NoDisplayMessage()
                                         "lpt-test: no display that Qt can use (%1, %2, %3). It is "
                                         "a desktop program: start it in a graphical session."))
         .arg(setting("DISPLAY"), setting("WAYLAND_DISPLAY"), setting("QT_QPA_PLATFORM"));
+}
+
+std::string MissingLocaleNotice()
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        if (const locale_t installed = newlocale(LC_MESSAGES_MASK, value, locale_t{})) {
+            freelocale(installed);
+            return {};
+        }
+        return std::string("lpt-test: the locale ") + value + " (" + name +
+               ") is not installed, so the program speaks English. Add it with "
+               "'sudo dpkg-reconfigure locales' (package locales), or enable it in "
+               "/etc/locale.gen and run 'sudo locale-gen'.";
+    }
+    return {};
 }
 
 std::unique_ptr<QApplication> OpenApplication(int& argc, char** argv)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 
 class QApplication;
 
@@ -17,6 +18,11 @@ QString RaisedPrivilegesRefusal();
 
 // The one line printed when Qt finds no display it can use.
 QString NoDisplayMessage();
+
+// Empty unless the locale the environment chooses for messages (LC_ALL, LC_MESSAGES, LANG, the
+// first one set) is not installed; then one line that names it and says how to add it. In
+// English: without that locale no translation can be shown.
+std::string MissingLocaleNotice();
 
 // The application, with its platform (the display) opened. Where Qt can open none, prints
 // NoDisplayMessage() alone on standard error and ends the process with StartFailureStatus,

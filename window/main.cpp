@@ -24,6 +24,9 @@ int main(int argc, char* argv[])
         // privileges either.
         std::_Exit(StartFailureStatus);
     }
+    if (const std::string notice = MissingLocaleNotice(); !notice.empty()) {
+        std::fprintf(stderr, "%s\n", notice.c_str());
+    }
     const std::unique_ptr<QApplication> application = OpenApplication(argc, argv);
     InstallTranslations(*application);
     PortAccess port;

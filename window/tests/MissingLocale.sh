@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A locale asked for but not installed gets one line on standard error that names it and says
+# how to add it; an installed locale, C and POSIX get none. The program runs without a display,
+# so it ends at once after its start-up checks, with the no-display line.
+#
+# MissingLocale.sh PROGRAM
+set -euo pipefail
+
+# shellcheck source=scripts/test-report.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/test-report.sh"
+program=$1
+[[ -x $program ]] || { echo "FAIL: no program at $program"; exit 1; }
+
+installed=$(locale -a)
+grep -qix 'ru_RU\.utf-\?8' <<<"$installed" ||
+    { echo "FAIL: the locale ru_RU.UTF-8 is missing (scripts/common.sh makes it)"; exit 1; }
+# A real locale this machine has not generated.
+absent=""
+for candidate in uk_UA.UTF-8 be_BY.UTF-8 kk_KZ.UTF-8 de_DE.UTF-8 fr_FR.UTF-8; do
+    if ! grep -qix "${candidate%%.*}\.utf-\?8" <<<"$installed"; then
+        absent=$candidate
+        break
+    fi
+done
+[[ -n $absent ]] || { echo "FAIL: every candidate locale is installed here"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# row NAME WANTED VARIABLE=VALUE...: WANTED is the variable the line must name, or - for no line.
+row() {
+    local name=$1 wanted=$2 status=0
+    shift 2
+    env -u LC_ALL -u LC_MESSAGES -u LANG -u LANGUAGE -u DISPLAY -u WAYLAND_DISPLAY \
+        -u QT_QPA_PLATFORM PORTIO_BACKEND=sim "$@" timeout 20 "$program" \
+        >"$work/out" 2>"$work/err" </dev/null || status=$?
+    # The last line is the no-display line, in English or Russian; the notice comes before it.
+    head -n -1 "$work/err" >"$work/notice"
+    local notice
+    notice=$(cat "$work/out" "$work/notice")
+    if ((status != 1)) || [[ $(tail -n 1 "$work/err") != *"DISPLAY"* ]]; then
+        fail "$name: not ended by the missing display (status $status): $(cat "$work/err")"
+    elif [[ $wanted == - && -n $notice ]]; then
+        fail "$name: unexpected output: $notice"
+    elif [[ $wanted == - ]]; then
+        echo "ok: $name: no line"
+    elif [[ $(wc -l <"$work/notice") -ne 1 ]]; then
+        fail "$name: expected one line about the locale, got: $notice"
+    elif [[ $notice != *"locale $absent ($wanted) is not installed"* ||
+        $notice != *"dpkg-reconfigure locales"* || $notice != *locale-gen* ]]; then
+        fail "$name: the line does not name $absent, $wanted and the fix: $notice"
+    else
+        echo "ok: $name: $notice"
+    fi
+}
+
+row "LANG absent" LANG "LANG=$absent"
+row "LC_MESSAGES absent, LANG installed" LC_MESSAGES "LC_MESSAGES=$absent" LANG=ru_RU.UTF-8
+row "LC_ALL absent over an installed LANG" LC_ALL "LC_ALL=$absent" LANG=ru_RU.UTF-8
+row "LANGUAGE alone cannot bring it back" LANG "LANG=$absent" LANGUAGE=ru
+row "installed" - LANG=ru_RU.UTF-8
+row "installed LC_ALL over an absent LANG" - LC_ALL=C.UTF-8 "LANG=$absent"
+row "C" - LC_ALL=C
+row "POSIX" - LANG=POSIX
+row "nothing set" -
+
+((failures == 0)) || exit 1
+echo "PASS: missing locale"
