@@ -81,7 +81,8 @@ done
 # and under load at times not give it back.
 xdotool windowfocus --sync "$weston_window"
 
-# WAYLAND_DEBUG lists every request the program makes of the compositor. In the sanitizer
+# WAYLAND_DEBUG lists every request the program makes of the compositor, each object as
+# interface@id (libwayland 1.21, Debian 12) or interface#id (1.23, Debian 13). In the sanitizer
 # build, leaks are not looked for here: Qt's Wayland client and Mesa's EGL, which it starts for
 # the title bar, keep their objects to the end (the same program's leaks are checked on X11 by
 # window.EndToEnd); memory errors still fail the run.
@@ -89,10 +90,10 @@ env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=lpt-test WAYLAND_DEBUG=1 
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     PORTIO_BACKEND=sim PORTIO_TRACE="$work/trace" "$program" >/dev/null 2>"$work/wayland" &
 program_pid=$!
-await_line "$work/wayland" 'wl_keyboard@[0-9]+\.enter' || fail "the window never got the keyboard"
+await_line "$work/wayland" 'wl_keyboard[@#][0-9]+\.enter' || fail "the window never got the keyboard"
 [[ $(cat "$work/trace") == "out 890 0" ]] || fail "before any key: $(cat "$work/trace")"
 
-requests=$(grep -E -o 'xdg_toplevel@[0-9]+\.set_(title|min_size|max_size)\(.*\)' "$work/wayland" | sed 's/@[0-9]*//' || true)
+requests=$(grep -E -o 'xdg_toplevel[@#][0-9]+\.set_(title|min_size|max_size)\(.*\)' "$work/wayland" | sed 's/[@#][0-9]*//' || true)
 echo "$requests"
 grep -q -x 'xdg_toplevel.set_title("LPT test "Zilvo"")' <<<"$requests" || fail "title: $requests"
 grep -q -x 'xdg_toplevel.set_min_size(592, 175)' <<<"$requests" || fail "minimum size: $requests"
@@ -103,7 +104,7 @@ grep -q -x 'xdg_toplevel.set_max_size(592, 175)' <<<"$requests" || fail "maximum
 xdotool key --delay 100 Tab Up
 await_line "$work/trace" '^out 890 32$' || fail "Tab and Up from the first focus did not select Прием"
 xdotool key --delay 100 shift+Tab space
-await_line "$work/wayland" 'xdg_toplevel@[0-9]+\.destroy\(\)' || fail "the window did not close on Выход"
+await_line "$work/wayland" 'xdg_toplevel[@#][0-9]+\.destroy\(\)' || fail "the window did not close on Выход"
 sleep 0.2 # a port call on the way out would show by now
 [[ $(cat "$work/trace") == $'out 890 0\nout 890 32' ]] || fail "trace: $(cat "$work/trace")"
 echo "PASS: on Wayland: title, fixed size, focus on Выход, the window closed on it"
