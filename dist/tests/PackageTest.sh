@@ -3,11 +3,13 @@
 # fields, exactly the files it holds, and lintian, desktop-file-validate and appstreamcli on what
 # was built, any error or warning of theirs failing the test.
 #
-# PackageTest.sh BUILD_DIR VERSION
+# PackageTest.sh BUILD_DIR VERSION PACKAGE_VERSION
+# VERSION is the project's, PACKAGE_VERSION the package's (the release it is for added).
 set -euo pipefail
 
 build_dir=$1
 version=$2
+package_version=$3
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=scripts/test-report.sh
 source "$source_dir/scripts/test-report.sh"
@@ -23,13 +25,13 @@ bash "$source_dir/scripts/package.sh" "$build_dir" >"$work/package.log" 2>&1 ||
     { cat "$work/package.log"; echo "FAIL: scripts/package.sh failed"; exit 1; }
 echo "scripts/package.sh: $(($(date +%s) - start)) s"
 arch=$(dpkg --print-architecture)
-deb=$build_dir/lpt-test_${version}_${arch}.deb
+deb=$build_dir/lpt-test_${package_version}_${arch}.deb
 [[ -f $deb ]] || { cat "$work/package.log"; echo "FAIL: no $deb"; exit 1; }
 echo "$deb: $(stat -c %s "$deb") bytes"
 
 echo "-- control fields"
 field() { dpkg-deb --field "$deb" "$1"; }
-for expected in "Package=lpt-test" "Version=$version" "Architecture=$arch" "Section=electronics" \
+for expected in "Package=lpt-test" "Version=$package_version" "Architecture=$arch" "Section=electronics" \
     "Priority=optional"; do
     [[ $(field "${expected%%=*}") == "${expected#*=}" ]] ||
         fail "${expected%%=*} is '$(field "${expected%%=*}")', expected '${expected#*=}'"
@@ -37,9 +39,23 @@ done
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 depends=$(field Depends)
 echo "Depends: $depends"
-# What the program and its library link, as dpkg-shlibdeps found it.
+# The release the package is built on names the package in its version, and what the program
+# and its library link as dpkg-shlibdeps found it there: Debian 13 renamed Qt's core library
+# for 64-bit time_t (libqt6core6t64), not its widgets.
+release=$(. /etc/os-release && [[ ${ID:-} == debian ]] && echo "${VERSION_ID:-}") || true
+case $release in
+12) qt_libraries=(libqt6core6 libqt6widgets6) ;;
+13) qt_libraries=(libqt6core6t64 libqt6widgets6) ;;
+*)
+    echo "not Debian 12 or 13: the names of Qt's packages in Depends are not checked"
+    qt_libraries=()
+    ;;
+esac
+if [[ -n $release && $package_version != "$version~deb$release" ]]; then
+    fail "on Debian $release the package's version is $package_version, expected $version~deb$release"
+fi
 IFS=, read -r -a relations <<<"${depends//, /,}"
-for library in libc6 libstdc++6 libqt6core6 libqt6widgets6; do
+for library in libc6 libstdc++6 "${qt_libraries[@]}"; do
     printf '%s\n' "${relations[@]}" | grep -q -E "^${library//+/\\+} \(>= [^)]+\)$" ||
         fail "Depends lacks a versioned $library: $depends"
 done
@@ -117,4 +133,4 @@ for size in 48 64 128; do
 done
 
 ((failures == 0)) || exit 1
-echo "PASS: the package lpt-test $version ($arch) is complete and lintian-clean"
+echo "PASS: the package lpt-test $package_version ($arch) is complete and lintian-clean"
