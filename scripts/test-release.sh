@@ -126,6 +126,8 @@ make_system() {
         ${includes:+--include="$includes"} "$release" "$dir" "${mirrors[@]}" >"$dir.log" 2>&1 ||
         { tail -n 40 "$dir.log"; echo "FAIL: mmdebstrap could not make the $release system $dir"; return 1; }
     printf '#!/bin/sh\nexit 101\n' >"$dir/usr/sbin/policy-rc.d"
+    # The system shares this machine's host name, which sudo looks up, as an installed one has.
+    printf '127.0.1.1\t%s\n' "$(uname -n)" >>"$dir/etc/hosts"
     chmod 755 "$dir/usr/sbin/policy-rc.d"
     mount -t proc proc "$dir/proc"
     mount -t sysfs sysfs "$dir/sys"
