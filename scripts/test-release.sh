@@ -192,6 +192,8 @@ done
 cat >"$install_root/root/install-alone.sh" <<'EOF'
 set -eu
 apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=120 -y -q "$@"; }
+# mmdebstrap leaves no package lists behind.
+apt update
 apt install "./$1"
 xcb=$(find /usr/lib -path '*/qt6/plugins/platforms/libqxcb.so')
 [ -n "$xcb" ] || { echo "no Qt X11 platform plugin installed"; exit 1; }
