@@ -123,8 +123,8 @@ make_system() {
     includes=$(IFS=,; echo "$*")
     timeout $((make_minutes * 60)) mmdebstrap --mode=root --variant=minbase \
         --aptopt='APT::Install-Recommends "false"' --aptopt='Acquire::Languages "none"' \
-        ${includes:+--include="$includes"} "$release" "$dir" "${mirrors[@]}" >"$dir.log" 2>&1 ||
-        { tail -n 40 "$dir.log"; echo "FAIL: mmdebstrap could not make the $release system $dir"; return 1; }
+        ${includes:+--include="$includes"} "$release" "$dir" "${mirrors[@]}" ||
+        { echo "FAIL: mmdebstrap could not make the $release system $dir"; return 1; }
     printf '#!/bin/sh\nexit 101\n' >"$dir/usr/sbin/policy-rc.d"
     # The system shares this machine's host name, which sudo looks up, as an installed one has.
     printf '127.0.1.1\t%s\n' "$(uname -n)" >>"$dir/etc/hosts"
