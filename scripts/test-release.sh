@@ -113,7 +113,7 @@ elapsed() { echo "$(($(date +%s) - $1)) s"; }
 archive_url=${archive%/}
 /usr/lib/apt/apt-helper download-file "$archive_url/dists/$release/InRelease" "$work/InRelease" \
     >"$work/mirror.log" 2>&1 ||
-    cannot "the mirror $archive_url has no $release: $(tail -n 3 "$work/mirror.log")"
+    cannot "the mirror $archive_url has no $release: $(grep -m 1 '^E:' "$work/mirror.log")"
 
 # make_system DIR [PACKAGE...]: a minimal system of the release in DIR, recommended packages
 # left out there too, with /proc, /sys and /dev mounted and no service started by a package.
