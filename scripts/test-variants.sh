@@ -10,9 +10,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # Memory errors, leaks and undefined behaviour all fail the test that meets them. Leaks inside
 # system libraries that the program cannot free are suppressed, each with its reason, in
-# scripts/lsan-suppressions.txt.
+# scripts/lsan-suppressions.txt. Allocations are traced through the system's libraries, which
+# have no frame pointers, so that a suppression sees the library function that allocated.
 sanitizer_environment=(
-    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1"
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0"
     "LSAN_OPTIONS=suppressions=$project_dir/scripts/lsan-suppressions.txt:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )
