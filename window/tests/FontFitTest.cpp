@@ -166,8 +166,12 @@ private slots:
         // Still on the screen.
         QVERIFY(form.screen()->availableGeometry().contains(form.geometry()));
 
-        // Readable in light and dark themes alike.
-        const QPalette palette = form.palette();
+        // Readable in light and dark themes alike, in the colours of the window in use: under
+        // Xvfb the window may not be the active one, and a GTK theme dims the text of an
+        // inactive window on purpose (Qt 6.8's gtk3 theme mixes it half-way to the background,
+        // as GTK draws a window in the backdrop).
+        QPalette palette = form.palette();
+        palette.setCurrentColorGroup(QPalette::Active);
         const QList<std::pair<QPalette::ColorRole, QPalette::ColorRole>> pairs{
             {QPalette::WindowText, QPalette::Window},
             {QPalette::ButtonText, QPalette::Button},
