@@ -61,11 +61,8 @@ FixedFrame::FixedFrame(QWidget& window) : QObject(&window), m_window(window)
     m_window.installEventFilter(this);
 }
 
-bool FixedFrame::eventFilter(QObject* watched, QEvent* event)
+bool FixedFrame::eventFilter(QObject* /*watched*/, QEvent* event)
 {
-    if (watched != &m_window) {
-        return false;
-    }
     switch (event->type()) {
     case QEvent::Show:
         // Before the window is mapped, so the window manager reads the hints with the rest.

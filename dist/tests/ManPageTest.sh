@@ -11,11 +11,8 @@ page=$1
 generator=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
+# shellcheck source=scripts/test-report.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/test-report.sh"
 
 # locale | the captions shown | the captions that must not be there
 cases=(
@@ -69,5 +66,5 @@ for row in "${refusals[@]}"; do
     fi
 done
 
-((failed == 0)) || exit 1
+((failures == 0)) || exit 1
 echo "PASS"

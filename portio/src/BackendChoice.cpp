@@ -40,18 +40,14 @@ std::string rawWaysBarred(const Settings& settings, SystemCalls& system, const P
         break;
     }
     case PpdevBackend::Reach::NoPort:
-        break;
-    }
-    PortDiscovery discovery(system);
-    if (!discovery.reportsPort(PortBase)) {
-        return FaultMessages::noPortReported();
-    }
-    // The kernel's driver is there and lets go of this port: someone took it from the kernel.
-    if (ppdev.reach() == PpdevBackend::Reach::NoPort) {
-        const FaultMessages::KernelState state = discovery.kernelState(PortBase);
-        if (state.parportPcLoaded && !state.pnpDevice.empty() && !state.pnpBound) {
+        // The kernel's driver is there and lets go of this port: someone took it from the kernel.
+        if (PortDiscovery(system).kernelState(PortBase).unbound()) {
             return FaultMessages::portUnbound();
         }
+        break;
+    }
+    if (!PortDiscovery(system).reportsPort(PortBase)) {
+        return FaultMessages::noPortReported();
     }
     return {};
 }

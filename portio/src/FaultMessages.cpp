@@ -219,7 +219,7 @@ std::string FaultMessages::noParportRegistered(const std::string& evidence,
                                     "sudo modprobe ppdev)."),
                          evidence.c_str());
     }
-    if (!state.pnpDevice.empty() && !state.pnpBound) {
+    if (state.unbound()) {
         const char* device = state.pnpDevice.c_str();
         return formatted(translated("There is no /dev/parport*: no parallel port is registered "
                                     "with the kernel %s. Its driver parport_pc is loaded but does "

@@ -59,6 +59,8 @@ public:
         bool parportPcLoaded = false; // /sys/module/parport_pc
         std::string pnpDevice;        // the PnP parallel port at 0x378, e.g. "00:00"; or empty
         bool pnpBound = false;        // it is bound to a driver
+        // The driver is loaded and the port's PnP device is bound to none: taken from the kernel.
+        bool unbound() const { return parportPcLoaded && !pnpDevice.empty() && !pnpBound; }
     };
     // evidence: e.g. "(/proc/sys/dev/parport lists none)"; the advice follows the state.
     static std::string noParportRegistered(const std::string& evidence, const KernelState& state);

@@ -34,10 +34,11 @@ Fault PpdevBackend::open()
     const bool named = !m_node.empty();
     // The node as messages name it: quoted and escaped where the user named it.
     std::string shownNode;
+    std::optional<long> base = PortBase;
     if (named) {
         shownNode = shownPath(m_node);
         // A node that is not the port at 0x378 says so in every message about it.
-        const std::optional<long> base = discovery.baseOf(m_node);
+        base = discovery.baseOf(m_node);
         m_subject =
             base && *base != PortBase ? FaultMessages::nodeAtBase(shownNode, *base) : shownNode;
     } else {
@@ -77,8 +78,7 @@ Fault PpdevBackend::open()
         return FaultMessages::explain(FaultMessages::Step::ClaimParport, m_subject, -result);
     }
     m_fd = fd;
-    m_way = FaultMessages::wayPpdev(shownNode, named ? discovery.baseOf(m_node)
-                                                     : std::optional<long>(PortBase));
+    m_way = FaultMessages::wayPpdev(shownNode, base);
     return std::nullopt;
 }
 

@@ -37,11 +37,8 @@ configure() {
         -S . -B "$work/$name" -G Ninja "$@" >"$work/$name.log" 2>&1
 }
 
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
+# shellcheck source=scripts/test-report.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test-report.sh"
 
 # name | tools hidden | cmake arguments | configures? | lines the summary or the error holds
 cases=(
@@ -64,5 +61,5 @@ for row in "${cases[@]}"; do
     sed -n '/^-- The following features have been disabled/,/^-- Configuring/p' "$work/$name.log"
 done
 
-((failed == 0)) || exit 1
+((failures == 0)) || exit 1
 echo "PASS"
